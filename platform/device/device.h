@@ -1,0 +1,65 @@
+// The one place that knows whether a real screen exists. A device feeds the
+// shared message queue (through the input functions of user/input.h) and
+// shows what the layer hands it; queue, timers, dialogs and window
+// procedures are shared by every device.
+#ifndef PLATFORM_DEVICE_DEVICE_H
+#define PLATFORM_DEVICE_DEVICE_H
+
+#include <cstdint>
+
+namespace ov {
+
+struct Pixmap;
+
+constexpr uint64_t kNoDeadline = UINT64_MAX;
+
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // Desktop size in pixels (headless: OCULVIEW_SCREEN, default 1920x1080).
+    virtual int desktopWidth() const = 0;
+    virtual int desktopHeight() const = 0;
+
+    // Milliseconds since start: virtual under a headless script, else the
+    // monotonic clock.
+    virtual uint64_t now() = 0;
+
+    // Called by the message loop when the queue is empty and no timer is due.
+    // `deadline` is the clock time at which the next timer falls due, or
+    // kNoDeadline. The device returns once it has fed input to the queue or
+    // the clock has reached the deadline. A device whose input has ended for
+    // good (a script that is exhausted) ends the process here.
+    virtual void waitForInput(uint64_t deadline) = 0;
+
+    // The stereo pair changed; show it in the current stereo mode.
+    virtual void presentStereo(const Pixmap& left, const Pixmap& right) = 0;
+
+    // Windows, dialogs or message boxes appeared, moved, changed or went away.
+    virtual void desktopChanged() {}
+
+    // Exclusive display mode set (width x height x bpp) or ended.
+    virtual void displayModeChanged() {}
+
+    virtual void beep() = 0;
+
+    // False where the stereo chain cannot be had on this device in the
+    // current stereo mode (the mode `none`, or quad-buffer without a stereo
+    // visual).
+    virtual bool stereoChainAvailable() = 0;
+};
+
+// The process's device, made on first use from OCULVIEW_DEVICE. Returns null
+// only when the sdl device cannot open a display; it has then said so on
+// standard error.
+Device* GetDeviceOrNull();
+
+// As above, for callers that run only once a device exists.
+Device& GetDevice();
+
+// Milliseconds on the device's clock; 0 before any device exists.
+uint64_t Now();
+
+}  // namespace ov
+
+#endif

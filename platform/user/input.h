@@ -1,0 +1,38 @@
+// What a device feeds into the shared message queue. All of it lands on the
+// active window: the topmost modal box or dialog, else the focused window.
+#ifndef PLATFORM_USER_INPUT_H
+#define PLATFORM_USER_INPUT_H
+
+#include "platform/win32.h"
+
+namespace ov::input {
+
+HWND ActiveWindow();
+
+// A key press: WM_KEYDOWN (repeat true for auto-repeat) then, on release,
+// WM_KEYUP. Boxes and dialogs answer Enter, Escape, Tab, Y and N themselves.
+void KeyDown(UINT vk, bool repeat = false);
+void KeyUp(UINT vk);
+void PressKey(UINT vk);  // KeyDown then KeyUp
+
+// Presses the button with that control id in the active dialog or message
+// box; false when there is none.
+bool ClickControl(int id);
+
+// The close box of the active window: IDCANCEL for a dialog or box,
+// WM_CLOSE for an application window.
+void CloseActiveWindow();
+
+// Pointer moved to / pressed at desktop coordinates: WM_SETCURSOR and
+// WM_MOUSEMOVE to the window beneath; a press on a box's button presses it.
+void MouseMove(int x, int y);
+void MouseButton(int x, int y, bool down);
+
+void ActivateApp(bool active);
+
+// The session asked the program to end (SIGTERM, the window manager).
+void RequestQuit();
+
+}  // namespace ov::input
+
+#endif
