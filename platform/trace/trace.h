@@ -29,6 +29,10 @@ private:
 // Opens OCULVIEW_TRACE afresh (tests call it after changing the variable).
 void ReopenTrace();
 
+// Writes the `exit` event with the process's exit status when it ends,
+// whether main returns or something calls exit(). Called once by main().
+void InstallExitTrace();
+
 // JSON string escaping, without the quotes.
 std::string JsonEscape(std::string_view text);
 

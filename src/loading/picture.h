@@ -1,0 +1,25 @@
+// Picture loading: JPS decoding into a packed DIB, DIB to device bitmap,
+// picture surfaces.
+#ifndef VIEWER_LOADING_PICTURE_H
+#define VIEWER_LOADING_PICTURE_H
+
+#include "platform/ddraw.h"
+#include "platform/win32.h"
+
+// A packed DIB: BITMAPINFOHEADER, colour table, bottom-up rows.
+typedef BYTE* PackedDib;
+
+PackedDib LoadJpsAsDib(const char* path);
+void FreePackedDib(PackedDib dib);
+
+DWORD DibColorCount(const void* dib);
+DWORD DibPaletteBytes(const void* dib);
+HPALETTE CreateDibPalette(const void* dib);
+HBITMAP DibToBitmap(const void* dib);
+
+int IsJpsName(const char* name);
+IDirectDrawSurface4* DDLoadBitmap(IDirectDraw4* directDraw, const char* name, int cx, int cy);
+HRESULT CopyBitmapToSurface(IDirectDrawSurface4* surface, HBITMAP bitmap, int x, int y, int width, int height,
+                            int isJps);
+
+#endif
