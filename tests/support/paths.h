@@ -1,0 +1,18 @@
+// Where tests find the project, the shared test data and the built programs.
+#ifndef TESTS_SUPPORT_PATHS_H
+#define TESTS_SUPPORT_PATHS_H
+
+#include <string>
+
+namespace ovtest {
+
+std::string SourceDir();
+std::string SharedDir();
+std::string BinaryDir();
+// The built viewer, and the tools built beside it.
+std::string ViewerBinary();
+std::string RescompBinary();
+
+}  // namespace ovtest
+
+#endif
