@@ -192,7 +192,10 @@ INSTANTIATE_TEST_SUITE_P(Densities, DensityTest,
                          [](const ::testing::TestParamInfo<DensityCase>& info) { return info.param.name; });
 
 TEST_F(PackedDibTest, TruncatedScanDataStillGivesThePictureWithOneWarning) {
-    std::string bytes = ovtest::WriteJpeg("", ovtest::CoordinateImage(64, 64));
+    // Big enough that the tables are a small part of the file and the cut
+    // falls well inside the scan data.
+    std::string bytes = ovtest::WriteJpeg("", ovtest::CoordinateImage(256, 256));
+    ASSERT_GT(bytes.size(), 4000u);
     std::string path = dir.file("cut.jps");
     ovtest::WriteFile(path, bytes.substr(0, bytes.size() / 2));
 
@@ -201,8 +204,8 @@ TEST_F(PackedDibTest, TruncatedScanDataStillGivesThePictureWithOneWarning) {
     dib.block = LoadJpsAsDib(path.c_str());
     std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_NE(dib.block, nullptr);
-    EXPECT_EQ(dib.header().width, 64);
-    EXPECT_EQ(dib.header().height, 64);
+    EXPECT_EQ(dib.header().width, 256);
+    EXPECT_EQ(dib.header().height, 256);
     size_t first = err.find("Premature end of JPEG file");
     EXPECT_NE(first, std::string::npos) << err;
     // Only the first warning of a decoding reaches the user.
