@@ -60,6 +60,11 @@ Device& GetDevice();
 // Milliseconds on the device's clock; 0 before any device exists.
 uint64_t Now();
 
+// Test seam: makes `device` the process's device until called again (null
+// goes back to the one made from OCULVIEW_DEVICE). The caller keeps
+// ownership.
+void SetDeviceForTesting(Device* device);
+
 }  // namespace ov
 
 #endif
