@@ -161,6 +161,9 @@ void InstallExitTrace() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    // Exit handlers run in the reverse order of their registration: asking
+    // the clock first makes the device's record outlive this handler.
+    Now();
     on_exit(ExitHandler, nullptr);
 }
 

@@ -147,6 +147,8 @@ HWND TopModalWindow() {
     return nullptr;
 }
 
+void ClearModalStack() { ModalStack().clear(); }
+
 void PushModal(HWND hwnd) { ModalStack().push_back(hwnd); }
 
 void PopModal(HWND hwnd) {

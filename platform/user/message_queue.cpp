@@ -78,6 +78,8 @@ char CharacterOf(UINT vk) {
 
 }  // namespace
 
+void ClearQueue() { TheQueue() = Queue(); }
+
 void RemoveMessagesFor(HWND hwnd) {
     auto& posted = TheQueue().posted;
     posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& msg) { return msg.hwnd == hwnd; }),

@@ -39,6 +39,8 @@ std::vector<Timer>::iterator Find(HWND hwnd, UINT_PTR id) {
 
 }  // namespace
 
+void ClearTimers() { Timers() = TimerTable(); }
+
 void KillTimersOf(HWND hwnd) {
     auto& timers = Timers().timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& timer) { return timer.hwnd == hwnd; }),

@@ -148,6 +148,13 @@ void EndModal(HWND hwnd, INT_PTR result);
 // Runs the loop until the window's modal state ends; returns its result.
 INT_PTR RunModalLoop(HWND hwnd, ModalState* state);
 
+// Test seam: destroys every window and empties the queue, the timers and the
+// modal stack, so that each test starts from a fresh session.
+void ResetUserStateForTesting();
+void ClearQueue();
+void ClearTimers();
+void ClearModalStack();
+
 // Private messages of the layer's own windows, posted by the input functions
 // so that they arrive in queue order.
 constexpr UINT kMsgPressButton = 0xFE01;  // wParam: control id

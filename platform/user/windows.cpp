@@ -124,6 +124,15 @@ void OffsetRectBy(RECT* rect, int dx, int dy) {
     rect->bottom += dy;
 }
 
+void ResetUserStateForTesting() {
+    for (Window* window : AllWindows())
+        if (!window->parent && FindWindow(window->hwnd)) DestroyWindow(window->hwnd);
+    ClearTimers();
+    ClearQueue();
+    ClearModalStack();
+    SetFocus(nullptr);
+}
+
 void NotifyDesktopChanged() {
     if (Device* device = GetDeviceOrNull()) device->desktopChanged();
 }
