@@ -20,9 +20,7 @@ bool Contains(const RECT& rect, int x, int y) {
 
 // Visible top-level windows, topmost first.
 std::vector<Window*> TopLevelsFromTop() {
-    std::vector<Window*> windows;
-    for (const WindowView& view : VisibleWindows())
-        if (Window* window = FindWindow(view.hwnd)) windows.push_back(window);
+    std::vector<Window*> windows = StackedWindows();
     std::reverse(windows.begin(), windows.end());
     return windows;
 }

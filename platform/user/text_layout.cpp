@@ -16,6 +16,12 @@ size_t NextCharacter(std::string_view text, size_t i) {
     return i;
 }
 
+// Blanks at the end of a line show nothing but would push centred text aside.
+std::string TrimEnd(std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
 // Breaks one paragraph (no line breaks in it) into lines of at most `width`.
 void WrapParagraph(const text::Font* font, std::string_view paragraph, int width, std::vector<std::string>* lines) {
     std::string line;
@@ -39,7 +45,7 @@ void WrapParagraph(const text::Font* font, std::string_view paragraph, int width
             continue;
         }
         if (!atStart && !line.empty()) {
-            lines->push_back(line);
+            lines->push_back(TrimEnd(line));
             line.clear();
         }
         // Leading blanks of a paragraph are kept; those at a wrap are not.
@@ -59,7 +65,7 @@ void WrapParagraph(const text::Font* font, std::string_view paragraph, int width
         }
         line = std::move(piece);
     }
-    lines->push_back(line);
+    lines->push_back(TrimEnd(line));
 }
 
 }  // namespace

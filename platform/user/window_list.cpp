@@ -18,15 +18,18 @@ int Band(const Window& window) {
 
 }  // namespace
 
-std::vector<WindowView> VisibleWindows() {
+std::vector<Window*> StackedWindows() {
     std::vector<Window*> shown;
     for (Window* window : AllWindows())
         if (!window->parent && window->visible) shown.push_back(window);
     std::stable_sort(shown.begin(), shown.end(), [](Window* a, Window* b) { return Band(*a) < Band(*b); });
+    return shown;
+}
 
+std::vector<WindowView> VisibleWindows() {
     HWND active = input::ActiveWindow();
     std::vector<WindowView> views;
-    for (Window* window : shown) {
+    for (Window* window : StackedWindows()) {
         WindowView view;
         view.hwnd = window->hwnd;
         view.rect = DesktopRect(*window);

@@ -78,6 +78,8 @@ Window* FindWindow(HWND hwnd);
 // Every live window in creation order.
 std::vector<Window*> AllWindows();
 std::vector<HWND> ChildrenOf(HWND parent);
+// Visible top-level windows in stacking order, bottom to top.
+std::vector<Window*> StackedWindows();
 
 std::shared_ptr<WindowClass> FindClass(const char* name);
 // The classes of the layer's own windows.

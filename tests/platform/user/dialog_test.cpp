@@ -227,7 +227,8 @@ TEST_F(DialogTest, StaticTextKeepsItsLineBreaksAndWrapsToItsWidth) {
                                 "game, use the * key to call up even more setup options."));
     std::vector<std::string> lines;
     device.then([&] {
-        for (const ControlView& control : ov::user::VisibleWindows().back().controls)
+        std::vector<WindowView> views = ov::user::VisibleWindows();
+        for (const ControlView& control : views.back().controls)
             if (control.kind == ControlKind::Text) lines = control.lines;
     });
     device.then(Key(VK_RETURN));

@@ -218,7 +218,8 @@ TEST_F(MessageBoxTest, TheMousePressesAButtonWhenReleasedOnIt) {
     });
     bool pressedShown = false;
     device.then([&] {
-        for (const ControlView& control : ov::user::VisibleWindows().back().controls)
+        std::vector<WindowView> views = ov::user::VisibleWindows();
+        for (const ControlView& control : views.back().controls)
             if (control.id == IDYES) pressedShown = control.pressed;
         ov::input::MouseButton(no.x, no.y, false);  // released elsewhere: nothing
     });
@@ -233,7 +234,8 @@ TEST_F(MessageBoxTest, TheMousePressesAButtonWhenReleasedOnIt) {
 
 TEST_F(MessageBoxTest, TheCloseBoxAnswersForALoneOk) {
     device.then([&] {
-        const WindowView& box = ov::user::VisibleWindows().back();
+        std::vector<WindowView> views = ov::user::VisibleWindows();
+        const WindowView& box = views.back();
         int x = (box.closeBox.left + box.closeBox.right) / 2;
         int y = (box.closeBox.top + box.closeBox.bottom) / 2;
         ov::input::MouseButton(x, y, true);

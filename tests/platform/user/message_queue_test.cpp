@@ -81,8 +81,11 @@ TEST_F(MessageQueueTest, TranslateMessageMakesTheCharacterNext) {
     PostQuitMessage(0);
     RunLoop();
     EXPECT_EQ(TheRecorder().names(hwnd), "NCCREATE CREATE PAINT ERASEBKGND KEYDOWN CHAR KEYUP");
-    for (const Seen& s : TheRecorder().seen)
-        if (s.message == WM_CHAR) EXPECT_EQ(s.wParam, WPARAM('a'));
+    for (const Seen& s : TheRecorder().seen) {
+        if (s.message == WM_CHAR) {
+            EXPECT_EQ(s.wParam, WPARAM('a'));
+        }
+    }
 }
 
 TEST_F(MessageQueueTest, SendAndPostToADeadWindowDoNothing) {

@@ -72,7 +72,6 @@ TEST(TraceTest, WithoutTheVariableNothingIsWritten) {
     EXPECT_FALSE(ovtest::FileExists(dir.file("t.jsonl")));
 }
 
-ovtest::TempDir* g_exitDir = nullptr;
 
 // Registered before the exit trace, so it runs after it, as a static
 // destructor of the program would.
