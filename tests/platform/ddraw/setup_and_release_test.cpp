@@ -407,7 +407,9 @@ TEST(DirectDrawExitTest, ExitInExclusiveModeRestoresTheDesktopBeforeTheExitLine)
         ovtest::TraceLine parsed;
         if (ovtest::ParseTraceLine(line, &parsed)) {
             events.push_back(parsed.event);
-            if (parsed.event == "exit") EXPECT_EQ(parsed.num("code"), 1);
+            if (parsed.event == "exit") {
+                EXPECT_EQ(parsed.num("code"), 1);
+            }
         }
     }
     ASSERT_GE(events.size(), 3u);

@@ -205,7 +205,7 @@ TEST_F(ComposeTest, ColourAndGrayAnaglyphs) {
     left = Make(3, 1, 32, [](int x, int) { return x == 0 ? 0x112233u : x == 1 ? 0xFF8000u : 0x000000u; });
     right = Make(3, 1, 32, [](int x, int) { return x == 0 ? 0x445566u : x == 1 ? 0x0080FFu : 0xFFFFFFu; });
     std::unique_ptr<Pixmap> colour = Frame(Mode::AnaglyphColor, 3, 1);
-    EXPECT_EQ(ov::ReadRgb(*colour, 0, 0), 0x114455u);
+    EXPECT_EQ(ov::ReadRgb(*colour, 0, 0), 0x115566u);
     EXPECT_EQ(ov::ReadRgb(*colour, 1, 0), 0xFF80FFu);
     EXPECT_EQ(ov::ReadRgb(*colour, 2, 0), 0x00FFFFu);
 
