@@ -60,6 +60,11 @@ Device& GetDevice();
 // Milliseconds on the device's clock; 0 before any device exists.
 uint64_t Now();
 
+// Test seam: makes `device` (not owned) the process's device. Null goes
+// back to the device of OCULVIEW_DEVICE, made afresh on next use (so that a
+// test may change the environment in between).
+void SetDeviceForTesting(Device* device);
+
 }  // namespace ov
 
 #endif

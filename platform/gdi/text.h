@@ -28,6 +28,14 @@ int TextWidth(const Font* font, std::string_view utf8);
 void DrawTextLine(Pixmap& target, int x, int y, std::string_view utf8, const Font* font, uint32_t rgb,
                   bool opaque, uint32_t bkRgb);
 
+// The same, clipped to `clip` as well (a control's rectangle).
+void DrawTextLineClipped(Pixmap& target, const RECT& clip, int x, int y, std::string_view utf8, const Font* font,
+                         uint32_t rgb, bool opaque, uint32_t bkRgb);
+
+// Next code point of UTF-8 text at *pos, advancing it; a byte that does not
+// start a well-formed sequence reads as U+FFFD and is skipped alone.
+uint32_t NextCodePoint(std::string_view utf8, size_t* pos);
+
 }  // namespace ov::text
 
 #endif

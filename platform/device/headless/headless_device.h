@@ -1,0 +1,66 @@
+// The device without a screen: a desktop of OCULVIEW_SCREEN's size, input
+// and a virtual clock from OCULVIEW_SCRIPT, captures written as PNG files.
+#ifndef PLATFORM_DEVICE_HEADLESS_HEADLESS_DEVICE_H
+#define PLATFORM_DEVICE_HEADLESS_HEADLESS_DEVICE_H
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/device/device.h"
+#include "platform/device/headless/script.h"
+
+namespace ov {
+
+// Exit statuses of a scripted run that cannot go on.
+constexpr int kScriptErrorStatus = 2;
+constexpr int kScriptEndedStatus = 3;
+
+class HeadlessDevice : public Device {
+public:
+    // Without a script: the real clock and no input at all.
+    HeadlessDevice(int width, int height);
+    // With a script: the virtual clock, starting at 0.
+    HeadlessDevice(int width, int height, std::vector<script::Command> commands);
+
+    int desktopWidth() const override { return width_; }
+    int desktopHeight() const override { return height_; }
+    uint64_t now() override;
+    void waitForInput(uint64_t deadline) override;
+    void presentStereo(const Pixmap&, const Pixmap&) override {}
+    void beep() override {}
+    bool stereoChainAvailable() override;
+
+private:
+    // Runs one command; true when the loop must now process what it caused.
+    bool execute(const script::Command& command);
+
+    int width_;
+    int height_;
+    bool scripted_;
+    std::vector<script::Command> commands_;
+    size_t next_ = 0;
+    uint64_t clock_ = 0;
+    bool waiting_ = false;  // a `wait` not yet used up
+    uint64_t waitEnd_ = 0;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// From the environment. A script that cannot be read or parsed ends the
+// process with kScriptErrorStatus and a message naming the line.
+std::unique_ptr<Device> CreateHeadlessDevice();
+// The same desktop, never scripted.
+std::unique_ptr<Device> CreateUnscriptedHeadlessDevice();
+
+// "WxH" with both sides in 1..16384.
+bool ParseScreenSize(const char* text, int* width, int* height);
+
+// The captures of the `eyes` and `screen` commands. CaptureEyes returns
+// false, writing nothing, while there are no display surfaces.
+bool CaptureEyes(const std::string& path, std::string* error);
+bool CaptureScreen(const std::string& path, std::string* error);
+
+}  // namespace ov
+
+#endif

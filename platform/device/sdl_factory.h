@@ -1,0 +1,18 @@
+// The sdl device's constructor, for the device factory. Built only where
+// SDL2 is present (OCULVIEW_HAVE_SDL).
+#ifndef PLATFORM_DEVICE_SDL_FACTORY_H
+#define PLATFORM_DEVICE_SDL_FACTORY_H
+
+#include <memory>
+
+#include "platform/device/device.h"
+
+namespace ov {
+
+// Opens the real display; null when there is none to open. It writes
+// nothing: the factory reports the failure in its one line.
+std::unique_ptr<Device> CreateSdlDevice();
+
+}  // namespace ov
+
+#endif

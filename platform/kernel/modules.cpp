@@ -1,0 +1,177 @@
+#include "platform/kernel/modules.h"
+
+#include <limits.h>
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/kernel/paths.h"
+
+namespace ov {
+namespace {
+
+// Handles look like the load addresses a Windows program sees: the program at
+// the customary image base, each module 64 KiB further on. None is ever null.
+constexpr uintptr_t kProgramHandle = 0x400000;
+constexpr uintptr_t kHandleStep = 0x10000;
+
+struct Module {
+    std::string posixPath;
+    std::shared_ptr<void> image;
+    long references = 1;
+};
+
+struct ModuleTable {
+    std::mutex lock;
+    bool programKnown = false;
+    uintptr_t nextHandle = kProgramHandle + kHandleStep;
+    std::map<uintptr_t, Module> modules;
+};
+
+ModuleTable& Table() {
+    static ModuleTable table;
+    return table;
+}
+
+std::string ReadProcSelfExe() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return std::string();
+        if (size_t(length) < buffer.size()) return std::string(buffer.data(), size_t(length));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(PATH_MAX);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+// Joins a relative path onto the current folder and drops "." components and
+// doubled separators. ".." stays: undoing it by text would be wrong where a
+// component is a link, and links are deliberately left alone.
+std::string MakeAbsolute(const std::string& path) {
+    std::string joined = path;
+    if (path.empty() || path[0] != '/') {
+        std::string cwd = CurrentDirectory();
+        if (cwd.empty()) return path;
+        joined = cwd + "/" + path;
+    }
+    std::string result;
+    size_t start = 0;
+    while (start < joined.size()) {
+        size_t end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        std::string part = joined.substr(start, end - start);
+        if (!part.empty() && part != ".") result += "/" + part;
+        start = end + 1;
+    }
+    return result.empty() ? "/" : result;
+}
+
+std::string ProgramPathFromArgv0(const char* argv0) {
+    if (argv0 && std::strchr(argv0, '/')) return MakeAbsolute(argv0);
+    return ReadProcSelfExe();
+}
+
+// Called with the table locked.
+Module& ProgramModule(ModuleTable& table) {
+    if (!table.programKnown) {
+        Module& program = table.modules[kProgramHandle];
+        program.posixPath = ProgramPathFromArgv0(nullptr);
+        table.programKnown = true;
+    }
+    return table.modules[kProgramHandle];
+}
+
+uintptr_t Key(HMODULE module) { return reinterpret_cast<uintptr_t>(module); }
+
+}  // namespace
+
+void SetProgramPath(const char* argv0) {
+    ModuleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    Module& program = table.modules[kProgramHandle];
+    program.posixPath = ProgramPathFromArgv0(argv0);
+    table.programKnown = true;
+}
+
+HMODULE ProgramInstance() { return reinterpret_cast<HMODULE>(kProgramHandle); }
+
+std::string ModulePosixPath(HMODULE module) {
+    ModuleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (Key(module) == kProgramHandle) return ProgramModule(table).posixPath;
+    auto it = table.modules.find(Key(module));
+    return it == table.modules.end() ? std::string() : it->second.posixPath;
+}
+
+HMODULE AddModule(const std::string& posixPath, std::shared_ptr<void> image) {
+    ModuleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    ProgramModule(table);
+    for (auto& [handle, module] : table.modules) {
+        if (module.posixPath == posixPath) {
+            if (handle != kProgramHandle) ++module.references;
+            return reinterpret_cast<HMODULE>(handle);
+        }
+    }
+    uintptr_t handle = table.nextHandle;
+    table.nextHandle += kHandleStep;
+    Module& module = table.modules[handle];
+    module.posixPath = posixPath;
+    module.image = std::move(image);
+    return reinterpret_cast<HMODULE>(handle);
+}
+
+bool ReleaseModule(HMODULE module) {
+    ModuleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    // The program stays mapped for as long as it runs.
+    if (Key(module) == kProgramHandle) return true;
+    auto it = table.modules.find(Key(module));
+    if (it == table.modules.end()) return false;
+    if (--it->second.references == 0) table.modules.erase(it);
+    return true;
+}
+
+std::shared_ptr<void> ModuleImage(HMODULE module) {
+    ModuleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (Key(module) == kProgramHandle) return ProgramModule(table).image;
+    auto it = table.modules.find(Key(module));
+    return it == table.modules.end() ? nullptr : it->second.image;
+}
+
+bool SetModuleImage(HMODULE module, std::shared_ptr<void> image) {
+    ModuleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (Key(module) == kProgramHandle) {
+        ProgramModule(table).image = std::move(image);
+        return true;
+    }
+    auto it = table.modules.find(Key(module));
+    if (it == table.modules.end()) return false;
+    it->second.image = std::move(image);
+    return true;
+}
+
+std::vector<HMODULE> LoadedModules() {
+    ModuleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    ProgramModule(table);
+    std::vector<HMODULE> handles;
+    for (const auto& entry : table.modules) handles.push_back(reinterpret_cast<HMODULE>(entry.first));
+    return handles;
+}
+
+}  // namespace ov
