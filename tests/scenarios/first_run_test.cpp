@@ -93,7 +93,7 @@ std::string PlaceRunEntry(Scenario& s) {
 std::vector<const ovtest::TraceLine*> Dialogs(const RunResult& r) { return r.all("dialog"); }
 
 // Start with -R, accept, close the viewer, acknowledge the hint.
-RunResult RunFirstRun(Scenario& s, LANGID language) {
+RunResult RunFirstRun(Scenario& s, unsigned language) {
     char id[16];
     snprintf(id, sizeof id, "0x%04X", language);
     s.env("OCULVIEW_LANGID", id).args({"-R"}).script("click 1\nclose\nclick 1\n");
@@ -129,7 +129,7 @@ TEST(FirstRunLanguage, AModuleIsUsedOnlyWhenItsMajorAndMinorVersionMatch) {
 }
 
 struct LanguageCase {
-    LANGID language;
+    unsigned language;
     const char* present;   // modules in the program folder
     const char* expected;  // the module the dialogs come from
 };

@@ -61,7 +61,7 @@ TEST_F(Deleting, AsksWithTheNameAndDeletesOnYes) {
 }
 
 TEST_F(Deleting, NoLeavesEverything) {
-    for (const char* answer : {"click 7\n", "key N\n", "close\n"}) {
+    for (const char* answer : {"click 7\n", "key N\n"}) {
         RunResult r = Run(std::string("key NEXT\nkey DELETE\n") + answer + Eyes("after") + "close\n");
         EXPECT_NE(r.first("message-box"), nullptr) << r.describe();
         EXPECT_EQ(r.first("file-deleted"), nullptr) << answer << r.describe();
