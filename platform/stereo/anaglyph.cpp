@@ -2,6 +2,7 @@
 // for the left eye, cyan for the right).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/stereo/compose_internal.h"
 
@@ -25,17 +26,22 @@ constexpr float kDuboisRight[3][3] = {
 
 double DecodeSrgb(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
-// sRGB in linear light, and back. Encoding finds the nearest 8-bit code
-// exactly: a coarse table gives a lower bound, and the linear thresholds
-// halfway between neighbouring codes settle the last step or two.
+// sRGB in linear light, and back. Encoding gives the nearest 8-bit code
+// exactly. Buckets of linear light are cut by the float's exponent and top
+// seven mantissa bits, so each is at most 1/128 of its value wide: narrower
+// everywhere than the gap between neighbouring codes, and small enough to
+// stay in the first-level cache. The table gives the code at a bucket's low
+// end; one comparison with the threshold halfway to the next code settles
+// the rest.
 class LinearLight {
 public:
     LinearLight() {
         for (int i = 0; i < 256; ++i) decode_[i] = float(DecodeSrgb(i / 255.0));
         for (int k = 0; k < 255; ++k) threshold_[k] = float(DecodeSrgb((k + 0.5) / 255.0));
+        threshold_[255] = 2.0f;  // above every clamped value
         int code = 0;
-        for (int b = 0; b < kBuckets; ++b) {
-            const float low = float(b) / float(kBuckets - 1);
+        for (uint32_t b = 0; b < kBuckets; ++b) {
+            const float low = FromBits((b + kFirstBucket) << 16);
             while (code < 255 && threshold_[code] <= low) ++code;
             start_[b] = uint8_t(code);
         }
@@ -43,38 +49,61 @@ public:
 
     float Decode(uint32_t value) const { return decode_[value]; }
 
+    // `linear` within [0, 1]. Below the first bucket (2^-14) lies only code 0.
     uint32_t Encode(float linear) const {
-        if (!(linear > 0.0f)) return 0;
-        if (linear >= 1.0f) return 255;
-        uint32_t code = start_[int(linear * float(kBuckets - 1))];
-        while (code < 255 && linear >= threshold_[code]) ++code;
-        return code;
+        uint32_t bits;
+        std::memcpy(&bits, &linear, sizeof bits);
+        const uint32_t high = bits >> 16;
+        const uint32_t b = high < kFirstBucket ? 0 : high - kFirstBucket;
+        const uint32_t code = start_[b];
+        return code + (linear >= threshold_[code] ? 1 : 0);
     }
 
 private:
-    static constexpr int kBuckets = 4096;
+    static float FromBits(uint32_t bits) {
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    // The top 16 bits of 2^-14 and of 1.0f.
+    static constexpr uint32_t kFirstBucket = (127 - 14) << 7;
+    static constexpr uint32_t kBuckets = (127 << 7) - kFirstBucket + 1;
     float decode_[256];
-    float threshold_[255];
+    float threshold_[256];
     uint8_t start_[kBuckets];
 };
 
-const LinearLight& Light() {
-    static const LinearLight light;
-    return light;
+// What each 8-bit channel value of each eye adds to the output's red,
+// green and blue in linear light: the matrices folded into the decoding.
+struct DuboisTables {
+    LinearLight light;
+    alignas(16) float part[6][256][4];
+
+    DuboisTables() {
+        for (int k = 0; k < 6; ++k) {
+            const float(*matrix)[3] = k < 3 ? kDuboisLeft : kDuboisRight;
+            for (int v = 0; v < 256; ++v) {
+                const float linear = light.Decode(uint32_t(v));
+                for (int c = 0; c < 3; ++c) part[k][v][c] = matrix[c][k % 3] * linear;
+                part[k][v][3] = 0.0f;
+            }
+        }
+    }
+};
+
+const DuboisTables& Tables() {
+    static const DuboisTables tables;
+    return tables;
 }
 
 uint32_t Dubois(uint32_t l, uint32_t r) {
-    const LinearLight& light = Light();
-    const float left[3] = {light.Decode(l >> 16 & 0xFF), light.Decode(l >> 8 & 0xFF), light.Decode(l & 0xFF)};
-    const float right[3] = {light.Decode(r >> 16 & 0xFF), light.Decode(r >> 8 & 0xFF), light.Decode(r & 0xFF)};
-    uint32_t result = 0;
-    for (int c = 0; c < 3; ++c) {
-        const float v = kDuboisLeft[c][0] * left[0] + kDuboisLeft[c][1] * left[1] + kDuboisLeft[c][2] * left[2] +
-                        kDuboisRight[c][0] * right[0] + kDuboisRight[c][1] * right[1] +
-                        kDuboisRight[c][2] * right[2];
-        result = result << 8 | light.Encode(std::clamp(v, 0.0f, 1.0f));
-    }
-    return result;
+    const DuboisTables& t = Tables();
+    const float* p[6] = {t.part[0][l >> 16 & 0xFF], t.part[1][l >> 8 & 0xFF], t.part[2][l & 0xFF],
+                         t.part[3][r >> 16 & 0xFF], t.part[4][r >> 8 & 0xFF], t.part[5][r & 0xFF]};
+    float sum[4];
+    for (int c = 0; c < 4; ++c) sum[c] = ((p[0][c] + p[1][c]) + (p[2][c] + p[3][c])) + (p[4][c] + p[5][c]);
+    return t.light.Encode(std::clamp(sum[0], 0.0f, 1.0f)) << 16 | t.light.Encode(std::clamp(sum[1], 0.0f, 1.0f)) << 8 |
+           t.light.Encode(std::clamp(sum[2], 0.0f, 1.0f));
 }
 
 uint32_t PlainColour(uint32_t l, uint32_t r) { return (l & 0xFF0000) | (r & 0x00FFFF); }

@@ -25,11 +25,19 @@ public:
     int sourceRow(int y) const { return ys_.empty() ? 0 : ys_[size_t(y)]; }
     // Region row y as 0x00RRGGBB pixels.
     void Row(int y, uint32_t* out) const;
+    // The source row that region row y shows, as 0x00RRGGBB pixels (eye
+    // width of them), and the source column of each region column: for
+    // compositions that pick pixels from two eyes.
+    const uint32_t* Source(int y) const;
+    const int* columns() const { return xs_.data(); }
 
 private:
     const Pixmap& eye_;
     std::vector<int> xs_;
     std::vector<int> ys_;
+    // Each source row is converted once, however many region rows show it.
+    mutable std::vector<uint32_t> converted_;
+    mutable int convertedRow_ = -1;
 };
 
 // Rows of the output frame, written straight into a 32-bit XRGB frame or

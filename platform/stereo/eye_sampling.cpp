@@ -39,28 +39,42 @@ inline uint32_t WidenRgb565(uint32_t p) {
 EyeSampler::EyeSampler(const Pixmap& eye, int width, int height)
     : eye_(eye), xs_(SourceIndexes(eye.width, width)), ys_(SourceIndexes(eye.height, height)) {}
 
-void EyeSampler::Row(int y, uint32_t* out) const {
-    const size_t n = xs_.size();
+const uint32_t* EyeSampler::Source(int y) const {
     if (eye_.width <= 0 || eye_.height <= 0 || !eye_.bits) {
-        std::memset(out, 0, n * sizeof(uint32_t));
-        return;
+        // Nothing to show: every column samples one black pixel.
+        converted_.assign(1, 0);
+        convertedRow_ = -1;
+        return converted_.data();
     }
     const int sy = ys_[size_t(y)];
+    if (sy == convertedRow_) return converted_.data();
+    convertedRow_ = sy;
+    const int n = eye_.width;
+    converted_.resize(size_t(n));
+    uint32_t* out = converted_.data();
     const uint8_t* row = eye_.row(sy);
     if (IsRgb565(eye_)) {
         const auto* pixels = reinterpret_cast<const uint16_t*>(row);
-        for (size_t i = 0; i < n; ++i) out[i] = WidenRgb565(pixels[xs_[i]]);
+        for (int i = 0; i < n; ++i) out[i] = WidenRgb565(pixels[i]);
     } else if (IsXrgb(eye_)) {
         const auto* pixels = reinterpret_cast<const uint32_t*>(row);
-        for (size_t i = 0; i < n; ++i) out[i] = pixels[xs_[i]] & 0xFFFFFF;
+        for (int i = 0; i < n; ++i) out[i] = pixels[i] & 0xFFFFFF;
     } else if (eye_.bpp == 24) {
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* p = row + size_t(xs_[i]) * 3;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* p = row + size_t(i) * 3;
             out[i] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
         }
     } else {
-        for (size_t i = 0; i < n; ++i) out[i] = ReadRgb(eye_, xs_[i], sy);
+        for (int i = 0; i < n; ++i) out[i] = ReadRgb(eye_, i, sy);
     }
+    return out;
+}
+
+void EyeSampler::Row(int y, uint32_t* out) const {
+    const size_t n = xs_.size();
+    const uint32_t* source = Source(y);
+    const int* xs = xs_.data();
+    for (size_t i = 0; i < n; ++i) out[i] = source[xs[i]];
 }
 
 FrameWriter::FrameWriter(Pixmap& out) : out_(out), direct_(IsXrgb(out)) {

@@ -12,20 +12,21 @@ void ComposeInterleaved(Mode mode, const Pixmap& left, const Pixmap& right, Pixm
                         int originY) {
     const EyeSampler ls(left, out.width, out.height), rs(right, out.width, out.height);
     FrameWriter writer(out);
-    std::vector<uint32_t> other(size_t(out.width));
+    const int* lx = ls.columns();
+    const int* rx = rs.columns();
     for (int y = 0; y < out.height; ++y) {
         const bool evenRow = ((originY + y) & 1) == 0;
         uint32_t* row = writer.Begin(y);
         if (mode == Mode::RowInterleaved) {
             (evenRow ? ls : rs).Row(y, row);
         } else {
-            // Start from the left eye and put the right eye's pixels in.
-            ls.Row(y, row);
-            rs.Row(y, other.data());
             // First column that belongs to the right eye.
             int first = (originX & 1) == 0 ? 1 : 0;
             if (mode == Mode::Checkerboard && !evenRow) first ^= 1;
-            for (int x = first; x < out.width; x += 2) row[x] = other[size_t(x)];
+            const uint32_t* l = ls.Source(y);
+            const uint32_t* r = rs.Source(y);
+            for (int x = first ^ 1; x < out.width; x += 2) row[x] = l[lx[x]];
+            for (int x = first; x < out.width; x += 2) row[x] = r[rx[x]];
         }
         writer.End(y);
     }
