@@ -294,6 +294,21 @@ TEST_F(ComposeTest, EnlargedAndShrunkEyesRepeatTheRightRows) {
     }
 }
 
+TEST_F(ComposeTest, AnEmptyEyeComposesAsBlack) {
+    const Pixmap empty;
+    // (0, 0) belongs to the left eye in each of these.
+    for (Mode mode : {Mode::SideBySide, Mode::Checkerboard, Mode::Left}) {
+        std::unique_ptr<Pixmap> out = ov::CreatePixmap(6, 4, 32);
+        ov::FillPixmap(*out, RECT{0, 0, 6, 4}, 0xFFFFFF);
+        Compose(mode, empty, *right, *out);
+        EXPECT_EQ(ov::ReadRgb(*out, 0, 0), 0u) << ov::stereo::ModeName(mode);
+    }
+    // The right eye still shows where it belongs.
+    std::unique_ptr<Pixmap> out = ov::CreatePixmap(8, 3, 32);
+    Compose(Mode::SideBySide, empty, *right, *out);
+    EXPECT_EQ(ov::ReadRgb(*out, 4, 1), RightColour(0, 1));
+}
+
 TEST(StereoSettings, DefaultIsAnaglyphAndSwapNeedsOne) {
     unsetenv("OCULVIEW_STEREO");
     setenv("OCULVIEW_SWAP_EYES", "yes", 1);
