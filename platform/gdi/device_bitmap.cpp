@@ -35,12 +35,6 @@ bool HeaderSize(const BITMAPINFOHEADER* header, int* width, int* height) {
     return *width > 0 && *height > 0;
 }
 
-// 24-bit BGR rows to RGB565, the pipeline's hot path.
-void Bgr24RowTo565(const uint8_t* src, uint16_t* dst, int count) {
-    for (int i = 0; i < count; ++i, src += 3)
-        dst[i] = uint16_t((src[2] >> 3) << 11 | (src[1] >> 2) << 5 | (src[0] >> 3));
-}
-
 bool FillFromDib(const BITMAPINFO* info, const void* bits, UINT usage, HDC dc, ov::Pixmap& target) {
     ov::dib::TableSource table;
     table.limit = SIZE_MAX / 2;
@@ -78,7 +72,11 @@ bool FillFromDib(const BITMAPINFO* info, const void* bits, UINT usage, HDC dc, o
     };
 
     if (layout.bpp == 24 && !expanded && ov::pixels::IsRgb565(target)) {
-        for (int y = 0; y < rows; ++y) Bgr24RowTo565(sourceRow(y), reinterpret_cast<uint16_t*>(target.row(y)), columns);
+        // In the order the rows lie in memory, so that the reads run forward.
+        for (int i = 0; i < rows; ++i) {
+            int y = layout.topDown ? i : rows - 1 - i;
+            ov::pixels::Bgr24RowTo565(sourceRow(y), reinterpret_cast<uint16_t*>(target.row(y)), columns);
+        }
         return true;
     }
     ov::pixels::RowConverter converter(format, target);

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace ov::pixels {
 
 Channel::Channel(uint32_t m) : mask(m) {
@@ -198,6 +202,88 @@ void Writer::Put(uint8_t* row, int x, uint32_t rgb) {
     }
 }
 
+namespace {
+
+void Bgr24RowTo565Scalar(const uint8_t* src, uint16_t* dst, int count) {
+    for (int i = 0; i < count; ++i, src += 3) dst[i] = Rgb8To565(src[2], src[1], src[0]);
+}
+
+#if defined(__x86_64__)
+// Eight pixels a step: each group of four is spread into 32-bit lanes,
+// narrowed in the lanes, and the low halves gathered into one store.
+__attribute__((target("ssse3"))) void Bgr24RowTo565Ssse3(const uint8_t* src, uint16_t* dst, int count) {
+    const __m128i spreadLow = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i spreadHigh = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m128i lowWords = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x07E0), blue = _mm_set1_epi32(0x001F);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, src += 24) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
+        __m128i p[2] = {_mm_shuffle_epi8(a, spreadLow), _mm_shuffle_epi8(b, spreadHigh)};
+        for (__m128i& v : p) {
+            v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 8), red), _mm_and_si128(_mm_srli_epi32(v, 5), green)),
+                             _mm_and_si128(_mm_srli_epi32(v, 3), blue));
+            v = _mm_shuffle_epi8(v, lowWords);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi64(p[0], p[1]));
+    }
+    Bgr24RowTo565Scalar(src, dst + i, count - i);
+}
+
+// The same with sixteen pixels a step: each 128-bit lane takes its own
+// groups of four (0-3 and 8-11 from one pair of loads, 4-7 and 12-15 from
+// the other).
+__attribute__((target("avx2"))) void Bgr24RowTo565Avx2(const uint8_t* src, uint16_t* dst, int count) {
+    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
+                                               4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i spreadHigh = _mm256_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1, 4, 5, 6, -1,
+                                                7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i lowWords = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8,
+                                              9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i red = _mm256_set1_epi32(0xF800), green = _mm256_set1_epi32(0x07E0), blue = _mm256_set1_epi32(0x001F);
+    int i = 0;
+    for (; i + 16 <= count; i += 16, src += 48) {
+        // The loop outruns the hardware prefetcher on big pictures; asking
+        // ahead for both streams keeps it fed (prefetches never fault).
+        _mm_prefetch(reinterpret_cast<const char*>(src) + 1536, _MM_HINT_T0);
+        __builtin_prefetch(dst + i + 512, 1);
+        auto load = [src](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + offset)); };
+        __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(load(0)), load(24), 1);
+        __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(load(8)), load(32), 1);
+        __m256i p[2] = {_mm256_shuffle_epi8(a, spreadLow), _mm256_shuffle_epi8(b, spreadHigh)};
+        for (__m256i& v : p) {
+            v = _mm256_or_si256(
+                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), red), _mm256_and_si256(_mm256_srli_epi32(v, 5), green)),
+                _mm256_and_si256(_mm256_srli_epi32(v, 3), blue));
+            v = _mm256_shuffle_epi8(v, lowWords);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_unpacklo_epi64(p[0], p[1]));
+    }
+    Bgr24RowTo565Ssse3(src, dst + i, count - i);
+}
+
+bool HaveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+}  // namespace
+
+void Bgr24RowTo565(const uint8_t* src, uint16_t* dst, int count) {
+#if defined(__x86_64__)
+    if (HaveAvx2()) return Bgr24RowTo565Avx2(src, dst, count);
+    if (HaveSsse3()) return Bgr24RowTo565Ssse3(src, dst, count);
+#endif
+    Bgr24RowTo565Scalar(src, dst, count);
+}
+
 bool IsRgb565(const Pixmap& p) {
     return p.bpp == 16 && p.masks[0] == kRgb565Masks[0] && p.masks[1] == kRgb565Masks[1] &&
            p.masks[2] == kRgb565Masks[2];
@@ -258,6 +344,10 @@ void RowConverter::Convert(const uint8_t* src, int srcX0, const int* columns, ui
         return;
     case Path::Bgr24To565: {
         uint8_t* out = dst + size_t(dstX0) * 2;
+        if (!columns) {
+            Bgr24RowTo565(src + size_t(srcX0) * 3, reinterpret_cast<uint16_t*>(out), count);
+            return;
+        }
         for (int i = 0; i < count; ++i) {
             const uint8_t* p = src + size_t(columns ? columns[i] : srcX0 + i) * 3;
             Store16(out + size_t(i) * 2, Rgb8To565(p[2], p[1], p[0]));

@@ -70,6 +70,9 @@ inline uint16_t Rgb8To565(uint32_t r, uint32_t g, uint32_t b) {
     return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 
+// count 24-bit B, G, R pixels to RGB565, the pipeline's hot path.
+void Bgr24RowTo565(const uint8_t* src, uint16_t* dst, int count);
+
 bool SameFormat(const Pixmap& a, const Pixmap& b);
 bool IsRgb565(const Pixmap& p);
 bool IsXrgb8888(const Pixmap& p);
