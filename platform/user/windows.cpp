@@ -164,6 +164,9 @@ void Forget(HWND hwnd) {
 }  // namespace
 
 HWND CreateWindowFrom(CreateParams& params) {
+    // GetDC on a window draws into its backing store.
+    static const bool providing = (gdi::SetWindowPixelsProvider(WindowBackingStore), true);
+    (void)providing;
     Device* device = GetDeviceOrNull();
     if (!device) return nullptr;
     std::shared_ptr<WindowClass> cls = FindClass(params.className);
