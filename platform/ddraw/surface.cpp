@@ -7,6 +7,10 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/trace/trace.h"
 
+// The record sizes callers put into dwSize, from the API's definition.
+static_assert(sizeof(DDSURFACEDESC2) == 124, "DDSURFACEDESC2 must keep its documented size");
+static_assert(sizeof(DDBLTFX) == 100, "DDBLTFX must keep its documented size");
+
 namespace ov::ddraw {
 namespace {
 

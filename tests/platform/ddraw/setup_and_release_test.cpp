@@ -375,7 +375,10 @@ TEST(DirectDrawExitTest, ExitInExclusiveModeRestoresTheDesktopBeforeTheExitLine)
     // would otherwise run in the wrong order.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ovtest::TempDir dir;
-    const std::string trace = dir.file("trace.jsonl");
+    // The child starts this test afresh: it must write where the parent reads.
+    const char* inherited = std::getenv("DDRAW_EXIT_TEST_TRACE");
+    const std::string trace = inherited ? inherited : dir.file("trace.jsonl");
+    setenv("DDRAW_EXIT_TEST_TRACE", trace.c_str(), 1);
     EXPECT_EXIT(
         {
             setenv("OCULVIEW_DEVICE", "headless", 1);
@@ -400,6 +403,7 @@ TEST(DirectDrawExitTest, ExitInExclusiveModeRestoresTheDesktopBeforeTheExitLine)
             std::exit(1);
         },
         ::testing::ExitedWithCode(1), "");
+    unsetenv("DDRAW_EXIT_TEST_TRACE");
     std::vector<std::string> events;
     std::istringstream lines(ovtest::ReadFile(trace));
     std::string line;
