@@ -40,24 +40,19 @@ constexpr int kDefaultPixelSize = 13;
 
 struct FontCache {
     FT_Library library = nullptr;
-    bool initialised = false;
     std::map<std::tuple<std::string, int, bool>, std::unique_ptr<Font>> fonts;
-
-    ~FontCache() {
-        for (auto& entry : fonts)
-            if (entry.second->face) FT_Done_Face(entry.second->face);
-        if (library) FT_Done_FreeType(library);
-    }
 };
 
+// Fonts live as long as the process: text may still be drawn or measured
+// from exit handlers, after static destructors.
 FontCache& Cache() {
-    static FontCache cache;
-    if (!cache.initialised) {
-        cache.initialised = true;
-        if (FT_Init_FreeType(&cache.library) != 0) cache.library = nullptr;
+    static FontCache* cache = [] {
+        auto* c = new FontCache;
+        if (FT_Init_FreeType(&c->library) != 0) c->library = nullptr;
         FcInit();
-    }
-    return cache;
+        return c;
+    }();
+    return *cache;
 }
 
 // Asks fontconfig for the file that stands in for `face`; empty when none.
