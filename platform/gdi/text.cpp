@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +50,9 @@ FontCache& Cache() {
     static FontCache* cache = [] {
         auto* c = new FontCache;
         if (FT_Init_FreeType(&c->library) != 0) c->library = nullptr;
-        FcInit();
+        // Faces are opened once and kept, so fontconfig is needed only to
+        // resolve names; its own caches go at exit.
+        if (FcInit()) std::atexit(FcFini);
         return c;
     }();
     return *cache;
