@@ -14,6 +14,11 @@ namespace ov::gdi {
 // backing store). The pixmap outlives the DC; DeleteDC ends it.
 HDC CreateTargetDC(Pixmap* target);
 
+// Set by the window manager: the backing store that GetDC(window) draws
+// into, or null for a window without one. Without a provider GetDC of a
+// window fails.
+void SetWindowPixelsProvider(Pixmap* (*provider)(HWND window));
+
 // The pixels a DC draws into: its target, or the bitmap selected into a
 // memory DC; null for a memory DC without a bitmap or an unknown handle.
 Pixmap* DcPixels(HDC dc);

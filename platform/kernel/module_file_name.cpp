@@ -50,9 +50,12 @@ extern "C" HMODULE GetModuleHandleA(LPCSTR moduleName) {
     // without regard to case, as module names are.
     std::string wanted = ov::ToWindowsPath(ov::ToPosixPath(moduleName));
     bool bare = wanted.find('\\') == std::string::npos;
+    // A name without an extension means a DLL, unless it names the program.
+    std::string withDll = BaseName(wanted).find('.') == std::string::npos ? wanted + ".dll" : wanted;
     for (HMODULE candidate : ov::LoadedModules()) {
         std::string path = ov::ToWindowsPath(ov::ModulePosixPath(candidate));
-        if (SameTextIgnoringCase(bare ? BaseName(path) : path, wanted)) return candidate;
+        std::string name = bare ? BaseName(path) : path;
+        if (SameTextIgnoringCase(name, wanted) || SameTextIgnoringCase(name, withDll)) return candidate;
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;

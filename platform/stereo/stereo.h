@@ -37,6 +37,12 @@ Mode CurrentMode();
 void SetCurrentMode(Mode mode);
 bool EyesSwapped();
 void SetEyesSwapped(bool swapped);
+// Reads OCULVIEW_STEREO and OCULVIEW_SWAP_EYES again (tests). An unknown
+// mode name ends the process with status 2 and a one-line message, as at
+// the first use of the settings.
+void ReloadSettings();
+// The mode after `mode` in the list, wrapping (the driver's next-mode key).
+Mode NextMode(Mode mode);
 
 // The natural frame of a mode for eyes of width x height (a full
 // side-by-side frame is twice as wide, and so on).

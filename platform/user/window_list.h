@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/pixmap.h"
+#include "platform/gdi/text.h"
 #include "platform/win32.h"
 
 namespace ov::user {
@@ -20,12 +21,16 @@ enum class ControlKind { PushButton, DefPushButton, Text, Bitmap };
 struct ControlView {
     int id;
     ControlKind kind;
-    RECT rect;  // window coordinates
+    RECT rect;  // the window's client coordinates: clientOrigin + rect on the desktop
     std::string text;
     DWORD style;
     const Pixmap* bitmap;  // Bitmap controls
     bool focused;
     bool pressed;
+    // Text controls: the text as the layer wrapped it into the rect, one line
+    // each, drawn LineHeight(font) apart and aligned by SS_LEFT, SS_CENTER or
+    // SS_RIGHT in `style`.
+    std::vector<std::string> lines;
 };
 
 struct WindowView {
@@ -36,6 +41,12 @@ struct WindowView {
     std::string caption;
     const Pixmap* client;  // an application window's backing store (what its paint drew)
     std::vector<ControlView> controls;
+    // Layer-drawn windows only: the font of caption and controls, the
+    // desktop position of the client area, and the caption's close box in
+    // desktop coordinates (empty when the window has none).
+    const ov::text::Font* font = nullptr;
+    POINT clientOrigin{0, 0};
+    RECT closeBox{0, 0, 0, 0};
 };
 
 // Visible top-level windows, bottom to top.
@@ -44,6 +55,17 @@ std::vector<WindowView> VisibleWindows();
 // Marks every window for repainting (a display mode change, the end of
 // exclusive mode).
 void InvalidateAllWindows();
+
+// The pixels GetDC(window) draws into: a top-level application window's
+// backing store; null for other windows.
+Pixmap* WindowBackingStore(HWND window);
+
+// Something drew into a window's backing store outside WM_PAINT; the device
+// is told the desktop changed.
+void WindowContentChanged(HWND window);
+
+// True while the last SetCursor call asked for no pointer.
+bool PointerHidden();
 
 }  // namespace ov::user
 

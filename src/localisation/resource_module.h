@@ -5,11 +5,23 @@
 
 #include "platform/win32.h"
 
+// The language module's name is built in a buffer of this size; a name that
+// does not fit is not looked for.
+#define LANGUAGE_MODULE_PATH_SIZE 256
+
 extern HINSTANCE ResourceModule;
 extern HMODULE LanguageModule;
 
 void LoadResourceModule(HINSTANCE instance, const char* prefix);
 void FreeResourceModule(void);
 BOOL GetModuleVersion(const char* fileName, DWORD* ms, DWORD* ls);
+
+// The two-letter code of a language's module ("de", "zt"), or null when no
+// module is looked for.
+const char* LanguageModuleCode(LANGID language);
+// The language module's full name for this program and language; zero when
+// there is none to look for (no code, no program name, no room).
+int BuildLanguageModulePath(HINSTANCE instance, const char* prefix, LANGID language,
+                            char* destination);
 
 #endif

@@ -15,6 +15,12 @@
 #define IDD_TESTPROMPT 101
 #define IDD_SETTINGSHINT 103
 
+#define RUN_KEY_PATH "Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+#define RUN_VALUE_NAME "OculView"
+
+// Both start-up buffers hold 256 bytes; a longer text is refused, never cut.
+#define STARTUP_PATH_SIZE 256
+
 typedef struct ViewerFlagsTag {
     int firstRun;
     int slideshow;
@@ -31,16 +37,35 @@ typedef struct PictureListTag {
 extern ViewerFlagsRecord ViewerFlags;
 extern PictureListRecord PictureList;
 extern HWND MainWindow;
-extern char ProgramDirectory[256];
-extern char PicturePath[256];
+extern char ProgramDirectory[STARTUP_PATH_SIZE];
+extern char PicturePath[STARTUP_PATH_SIZE];
+// Zero when the program's file name did not fit its buffer or could not be
+// read: then neither the folder nor the command-line file can be named.
+extern int ProgramDirectoryKnown;
+// Zero when "directory\name" did not fit: the command-line file then counts
+// as one that does not exist.
+extern int PicturePathKnown;
 
 int InitViewer(HINSTANCE instance, LPSTR commandLine, int showCommand);
+// Zero to go on, 1 when the first-run prompt was declined.
 int ParseCommandLine(LPSTR commandLine);
 LRESULT CALLBACK ViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Picture list.
+// Keys and timers of the main window.
+LRESULT HandleViewerKey(HWND window, WPARAM key, LPARAM lParam);
+LRESULT HandleViewerTimer(HWND window, WPARAM timerId, LPARAM lParam);
+void ShowPictureName(void);
+
+// Picture list. A null directory or path builds an empty list.
 void BuildSingleFileList(const char* picturePath);
 void BuildFolderList(const char* programDirectory);
+// The two passes of the folder listing, apart so that the list can be filled
+// against a count that is no longer true. Fill appends to the list, growing
+// it past `capacity` when files appeared after counting.
+int CountFolderPictures(const char* programDirectory);
+void FillFolderPictures(const char* programDirectory, int capacity);
+void SortPictureList(void);
+int ComparePictureNames(const char* a, const char* b);
 void FreePictureList(void);
 int PreviousPicture(void);
 int NextPicture(void);
@@ -49,18 +74,17 @@ int LastPicture(void);
 int AdvancePicture(void);
 int DeleteCurrentPicture(HWND window);
 
-// Paths, in buffers of MAX_PATH characters.
-void GetDirectoryPart(char* destination, const char* path);
-void GetProgramDirectory(char* destination);
-// Zero when the resolved path does not fit MAX_PATH characters; destination
-// is then the empty string.
+// Paths, in buffers of MAX_PATH characters. Each returns zero when the
+// result does not fit; the destination is then the empty string.
+int GetDirectoryPart(char* destination, const char* path);
+int GetProgramDirectory(char* destination);
 int ResolvePicturePath(const char* name, char* destination);
 
 // First run.
 INT_PTR CALLBACK ViewerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void CenterDialog(HWND dialog);
 void RemoveRunEntry(const char* keyPath, const char* valueName);
-int RunFirstRunPrompt(void);
+INT_PTR RunFirstRunPrompt(void);
 void RunFirstRunEnding(void);
 
 #endif

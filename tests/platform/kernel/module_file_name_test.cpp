@@ -116,6 +116,8 @@ TEST(ModuleTable, LoadedModulesAreNamedUntilTheirLastRelease) {
     EXPECT_EQ(GetModuleFileNameA(module, buffer, sizeof buffer), std::strlen("\\lib\\lang\\OCULV_de.dll"));
     EXPECT_STREQ(buffer, "\\lib\\lang\\OCULV_de.dll");
     EXPECT_EQ(GetModuleHandleA("oculv_DE.DLL"), module);
+    EXPECT_EQ(GetModuleHandleA("OCULV_de"), module);  // the extension of a DLL may be left out
+    EXPECT_EQ(GetModuleHandleA("OCULV_de.exe"), nullptr);
 
     EXPECT_TRUE(ov::ReleaseModule(module));
     EXPECT_EQ(ov::ModulePosixPath(module), "/lib/lang/OCULV_de.dll");

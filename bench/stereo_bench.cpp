@@ -1,0 +1,67 @@
+// Composing the stereo pair of a 640 x 480 display into a 1920 x 1080
+// frame, per mode. A frame at 120 Hz (60 per eye for active glasses) has
+// 8.33 ms; the printed fraction is the share of that budget one
+// composition takes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/pixmap.h"
+#include "platform/stereo/stereo.h"
+
+namespace {
+
+using ov::stereo::Mode;
+
+constexpr double kFrameBudgetMs = 1000.0 / 120.0;
+
+struct Pair {
+    std::unique_ptr<ov::Pixmap> left = ov::CreatePixmap(640, 480, 16);
+    std::unique_ptr<ov::Pixmap> right = ov::CreatePixmap(640, 480, 16);
+    std::unique_ptr<ov::Pixmap> out = ov::CreatePixmap(1920, 1080, 32);
+
+    Pair() {
+        // A photograph-like spread of colours, different in each eye.
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                ov::WriteRgb(*left, x, y, uint32_t((x * 7 + y) & 255) << 16 | uint32_t((y * 3) & 255) << 8 | uint32_t((x ^ y) & 255));
+                ov::WriteRgb(*right, x, y, uint32_t((x * 5 + 3 * y) & 255) << 16 | uint32_t((x + y) & 255) << 8 | uint32_t((x * y) & 255));
+            }
+    }
+};
+
+Pair& Shared() {
+    static Pair pair;
+    return pair;
+}
+
+void BM_Compose(benchmark::State& state, Mode mode) {
+    Pair& pair = Shared();
+    ov::stereo::SetEyesSwapped(false);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ov::stereo::Compose(mode, *pair.left, *pair.right, *pair.out);
+        benchmark::DoNotOptimize(pair.out->bits);
+        benchmark::ClobberMemory();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms.empty() ? 0.0 : ms[ms.size() / 2];
+    state.counters["median_ms"] = median;
+    state.counters["of_8.33ms"] = median / kFrameBudgetMs;
+    std::printf("%-14s median %.3f ms = %.2f of the %.2f ms frame\n", ov::stereo::ModeName(mode), median,
+                median / kFrameBudgetMs, kFrameBudgetMs);
+}
+
+BENCHMARK_CAPTURE(BM_Compose, anaglyph, Mode::Anaglyph)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Compose, side_by_side, Mode::SideBySide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Compose, checkerboard, Mode::Checkerboard)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

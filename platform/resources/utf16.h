@@ -1,0 +1,26 @@
+// UTF-16LE text inside resources, turned into the UTF-8 the layer uses.
+#ifndef PLATFORM_RESOURCES_UTF16_H
+#define PLATFORM_RESOURCES_UTF16_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/resources/byte_view.h"
+
+namespace ov::resources {
+
+// `units` UTF-16LE code units at `offset`; false when they do not fit.
+// Unpaired surrogates become U+FFFD.
+bool Utf16ToUtf8(const ByteView& bytes, uint64_t offset, uint64_t units, std::string* out);
+
+// A zero-terminated UTF-16LE string at `offset`; `end` receives the offset
+// just past the terminator. False when no terminator lies inside the view.
+bool ReadTerminatedUtf16(const ByteView& bytes, uint64_t offset, std::string* out, uint64_t* end);
+
+// ASCII letters folded, other bytes compared as they are.
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);
+
+}  // namespace ov::resources
+
+#endif

@@ -1,0 +1,69 @@
+#include "platform/gdi/gdi_internal.h"
+#include "platform/user/window_table.h"
+
+using namespace ov;
+using namespace ov::user;
+
+namespace {
+
+uint32_t ToRgb(COLORREF color) {
+    return uint32_t(GetRValue(color)) << 16 | uint32_t(GetGValue(color)) << 8 | GetBValue(color);
+}
+
+LRESULT EraseBackground(HWND hwnd, HDC dc) {
+    Window* window = FindWindow(hwnd);
+    if (!window || !window->cls->background) return 0;
+    COLORREF color;
+    if (!gdi::BrushColor(window->cls->background, &color)) return 0;
+    Pixmap* target = dc ? gdi::DcPixels(dc) : nullptr;
+    if (!target) target = window->backing.get();
+    if (!target) return 0;
+    FillPixmap(*target, RECT{0, 0, target->width, target->height}, ToRgb(color));
+    return 1;
+}
+
+void Paint(HWND hwnd) {
+    Window* window = FindWindow(hwnd);
+    if (!window) return;
+    if (window->needsErase) {
+        window->needsErase = false;
+        HDC dc = window->backing ? gdi::CreateTargetDC(window->backing.get()) : nullptr;
+        SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        if (dc) DeleteDC(dc);
+        window = FindWindow(hwnd);
+        if (!window) return;
+    }
+    window->needsPaint = false;
+}
+
+}  // namespace
+
+extern "C" LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_NCCREATE:
+            return TRUE;
+        case WM_PAINT:
+            Paint(hwnd);
+            return 0;
+        case WM_ERASEBKGND:
+            return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_SETCURSOR: {
+            Window* window = FindWindow(hwnd);
+            if (!window) return FALSE;
+            if (LOWORD(lParam) == HTCLIENT) {
+                SetCursor(window->cls->cursor);
+            } else {
+                SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            }
+            return TRUE;
+        }
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,143 @@
+#include "loading/dib_sink.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+static void StartDibSink(j_decompress_ptr decoder, DibSink* sink)
+{
+    (void)decoder;
+    (void)sink;
+}
+
+static JSAMPROW NextStoreRow(j_decompress_ptr decoder, DibSink* sink)
+{
+    JSAMPARRAY rows = (*decoder->mem->access_virt_sarray)((j_common_ptr)decoder, sink->rowStore,
+                                                           sink->currentRow, 1, TRUE);
+    sink->currentRow++;
+    return rows[0];
+}
+
+static DWORD LoadWord(const JSAMPLE* p)
+{
+    DWORD w;
+    memcpy(&w, p, sizeof w);
+    return w;
+}
+
+static void StoreWord(JSAMPLE* p, DWORD w)
+{
+    memcpy(p, &w, sizeof w);
+}
+
+static void PutColorRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered)
+{
+    (void)rowsDelivered;
+    JSAMPROW target = NextStoreRow(decoder, sink);
+    const JSAMPLE* source = sink->rowBuffer[0];
+    JDIMENSION width = decoder->output_width;
+    JDIMENSION x = 0;
+    // Four pixels (three words) at a time: a byte loop costs a good part of
+    // the decoding itself on large pictures. The shifts assume a
+    // little-endian host.
+    for (; x + 4 <= width; x += 4) {
+        DWORD w0 = LoadWord(source), w1 = LoadWord(source + 4), w2 = LoadWord(source + 8);
+        StoreWord(target, ((w0 >> 16) & 0xFF) | (w0 & 0xFF00) | ((w0 & 0xFF) << 16) | (((w1 >> 8) & 0xFF) << 24));
+        StoreWord(target + 4, (w1 & 0xFF) | ((w0 >> 24) << 8) | ((w2 & 0xFF) << 16) | ((w1 >> 24) << 24));
+        StoreWord(target + 8,
+                  ((w1 >> 16) & 0xFF) | ((w2 >> 24) << 8) | (w2 & 0xFF0000) | (((w2 >> 8) & 0xFF) << 24));
+        target += 12;
+        source += 12;
+    }
+    for (; x < width; x++) {
+        target[0] = source[2];
+        target[1] = source[1];
+        target[2] = source[0];
+        target += 3;
+        source += 3;
+    }
+    for (int i = 0; i < sink->padBytes; i++)
+        target[i] = 0;
+}
+
+static void PutGrayRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered)
+{
+    (void)rowsDelivered;
+    JSAMPROW target = NextStoreRow(decoder, sink);
+    memcpy(target, sink->rowBuffer[0], decoder->output_width);
+    for (int i = 0; i < sink->padBytes; i++)
+        target[decoder->output_width + i] = 0;
+}
+
+static void FinishDibSink(j_decompress_ptr decoder, DibSink* sink)
+{
+    int gray = decoder->out_color_space == JCS_GRAYSCALE;
+    DWORD entries = gray ? 256 : 0;
+    WORD bitCount = gray ? 8 : 24;
+    JDIMENSION height = decoder->output_height;
+    size_t tableBytes = 4 * (size_t)entries;
+    size_t size = sizeof(BITMAPINFOHEADER) + tableBytes + (size_t)height * sink->rowStride;
+
+    BYTE* block = (BYTE*)malloc(size);
+    if (block == NULL)
+        return;
+    sink->block = block;
+
+    BITMAPINFOHEADER header;
+    memset(&header, 0, sizeof header);
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = (LONG)decoder->output_width;
+    header.biHeight = (LONG)height;
+    header.biPlanes = 1;
+    header.biBitCount = bitCount;
+    header.biCompression = BI_RGB;
+    if (decoder->density_unit == 2) {
+        header.biXPelsPerMeter = (LONG)decoder->X_density * 100;
+        header.biYPelsPerMeter = (LONG)decoder->Y_density * 100;
+    }
+    header.biClrUsed = entries;
+    memcpy(block, &header, sizeof header);
+
+    BYTE* out = block + sizeof header;
+    for (DWORD i = 0; i < entries; i++) {
+        out[0] = (BYTE)i;
+        out[1] = (BYTE)i;
+        out[2] = (BYTE)i;
+        out[3] = 0;
+        out += 4;
+    }
+
+    // The store holds the top row first; a packed DIB wants the bottom row first.
+    for (JDIMENSION r = height; r-- > 0;) {
+        JSAMPARRAY rows = (*decoder->mem->access_virt_sarray)((j_common_ptr)decoder, sink->rowStore, r, 1, FALSE);
+        memcpy(out, rows[0], sink->rowStride);
+        out += sink->rowStride;
+    }
+}
+
+DibSink* CreateDibSink(j_decompress_ptr decoder)
+{
+    DibSink* sink = (DibSink*)(*decoder->mem->alloc_small)((j_common_ptr)decoder, JPOOL_IMAGE, sizeof(DibSink));
+    sink->start = StartDibSink;
+    sink->finish = FinishDibSink;
+    if (decoder->out_color_space == JCS_GRAYSCALE) {
+        sink->putRows = PutGrayRows;
+    } else if (decoder->out_color_space == JCS_RGB) {
+        sink->putRows = PutColorRows;
+    } else {
+        decoder->err->msg_code = DIB_SINK_UNSUPPORTED_COLOR_SPACE;
+        (*decoder->err->error_exit)((j_common_ptr)decoder);
+    }
+
+    jpeg_calc_output_dimensions(decoder);
+    sink->dataWidth = decoder->output_width * (JDIMENSION)decoder->output_components;
+    sink->rowStride = (sink->dataWidth + 3) & ~(JDIMENSION)3;
+    sink->padBytes = (int)(sink->rowStride - sink->dataWidth);
+
+    sink->rowStore = (*decoder->mem->request_virt_sarray)((j_common_ptr)decoder, JPOOL_IMAGE, FALSE,
+                                                           sink->rowStride, decoder->output_height, 1);
+    sink->currentRow = 0;
+    sink->rowBuffer = (*decoder->mem->alloc_sarray)((j_common_ptr)decoder, JPOOL_IMAGE, sink->rowStride, 1);
+    sink->bufferHeight = 1;
+    sink->block = NULL;
+    return sink;
+}

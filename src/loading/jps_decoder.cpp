@@ -1,0 +1,48 @@
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <jpeglib.h>
+
+#include "loading/dib_sink.h"
+#include "loading/picture.h"
+
+PackedDib LoadJpsAsDib(const char* path)
+{
+    struct jpeg_decompress_struct decoder;
+    struct jpeg_error_mgr errorManager;
+
+    // The library's own handler stays in force: a stream it cannot decode
+    // ends the process with its message, and only the first warning shows.
+    decoder.err = jpeg_std_error(&errorManager);
+    jpeg_create_decompress(&decoder);
+
+    FILE* stream = OpenFileStream(path, "rb");
+    if (stream == NULL) {
+        jpeg_destroy_decompress(&decoder);
+        return NULL;
+    }
+    jpeg_stdio_src(&decoder, stream);
+    jpeg_read_header(&decoder, TRUE);
+
+    DibSink* sink = CreateDibSink(&decoder);
+    sink->block = NULL;
+
+    jpeg_start_decompress(&decoder);
+    (*sink->start)(&decoder, sink);
+    while (decoder.output_scanline < decoder.output_height) {
+        JDIMENSION rows = jpeg_read_scanlines(&decoder, sink->rowBuffer, sink->bufferHeight);
+        (*sink->putRows)(&decoder, sink, rows);
+    }
+    (*sink->finish)(&decoder, sink);
+    PackedDib result = sink->block;
+
+    jpeg_finish_decompress(&decoder);
+    jpeg_destroy_decompress(&decoder);
+    fclose(stream);
+    return result;
+}
+
+void FreePackedDib(PackedDib dib)
+{
+    free(dib);
+}

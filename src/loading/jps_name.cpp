@@ -1,0 +1,20 @@
+#include <string.h>
+
+#include "loading/picture.h"
+
+int IsJpsName(const char* name)
+{
+    if (name == NULL || name[0] == '\0')
+        return 0;
+
+    // A dot in the last position starts no extension.
+    const char* extension = name;
+    for (const char* p = name + strlen(name) - 1; p > name;) {
+        p--;
+        if (*p == '.') {
+            extension = p + 1;
+            break;
+        }
+    }
+    return lstrcmpiA(extension, "JPS") == 0;
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "platform/gdi/pixel_heap.h"
+#include "platform/gdi/pixmap.h"
+
+namespace {
+
+using ov::Pixmap;
+
+std::unique_ptr<Pixmap> Make(int w, int h, int bpp, const uint32_t* masks = nullptr) {
+    auto p = ov::CreatePixmap(w, h, bpp, masks);
+    if (p && bpp <= 8) {
+        // Black, white and the primaries first, so that every format can hold them.
+        p->palette = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
+        p->palette.resize(std::min<size_t>(size_t(1) << bpp, 16));
+    }
+    return p;
+}
+
+TEST(Pixmap, NarrowingKeepsTopBitsAndWideningRepeatsThem) {
+    struct Case {
+        uint32_t written, read565, read555;
+    } cases[] = {
+        {0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {0x000000, 0x000000, 0x000000},
+        // 0x87 -> r5 16 -> 0x84; 0x43 -> g6 16 -> 0x41 (g5 8 -> 0x42); 0xF9 -> b5 31 -> 0xFF
+        {0x8743F9, 0x8441FF, 0x8442FF},
+        // just below a step: no rounding up
+        {0x070307, 0x000000, 0x000000},
+        {0x080408, 0x080408, 0x080008},
+    };
+    auto p565 = Make(1, 1, 16);
+    auto p555 = Make(1, 1, 16, ov::kRgb555Masks);
+    for (const Case& c : cases) {
+        ov::WriteRgb(*p565, 0, 0, c.written);
+        ov::WriteRgb(*p555, 0, 0, c.written);
+        EXPECT_EQ(ov::ReadRgb(*p565, 0, 0), c.read565) << std::hex << c.written;
+        EXPECT_EQ(ov::ReadRgb(*p555, 0, 0), c.read555) << std::hex << c.written;
+    }
+    // The stored 565 word itself.
+    ov::WriteRgb(*p565, 0, 0, 0x8743F9);
+    EXPECT_EQ(p565->bits[0] | p565->bits[1] << 8, (0x87 >> 3) << 11 | (0x43 >> 2) << 5 | (0xF9 >> 3));
+}
+
+TEST(Pixmap, SizesAreCheckedBeforeAnyAllocation) {
+    EXPECT_EQ(ov::CreatePixmap(0, 10, 32), nullptr);
+    EXPECT_EQ(ov::CreatePixmap(10, -1, 32), nullptr);
+    EXPECT_EQ(ov::CreatePixmap(10, 10, 2), nullptr);
+    EXPECT_EQ(ov::CreatePixmap(INT_MAX, INT_MAX, 32), nullptr);
+    // One row more than 1 GiB of 32-bit pixels.
+    EXPECT_EQ(ov::CreatePixmap(16384, 16385, 32), nullptr);
+    EXPECT_EQ(ov::CreatePixmap(1 << 28, 2, 24), nullptr);
+    auto p = ov::CreatePixmap(3, 2, 24);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->stride, 12u);
+    EXPECT_EQ(p->bits[0], 0);
+}
+
+TEST(Pixmap, ReleasedLargeBlocksAreReused) {
+    uint8_t* first;
+    {
+        auto p = ov::CreatePixmap(1920, 1080, 16);
+        ASSERT_NE(p, nullptr);
+        first = p->bits;
+        p->bits[12345] = 7;
+    }
+    EXPECT_GE(ov::pixel_heap::CachedBytes(), size_t(1920 * 1080 * 2));
+    auto again = ov::CreatePixmap(1920, 1080, 16);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->bits, first);
+    EXPECT_EQ(again->bits[12345], 0) << "a reused block is cleared";
+}
+
+// The source column (or row) each destination one samples.
+int Sampled(int x, int sw, int dw) { return int((2LL * x + 1) * sw / (2LL * dw)); }
+
+TEST(StretchPixmap, SamplesTheNearestSourcePixelByItsCentre) {
+    for (int dw : {640, 641, 1600, 3200, 7}) {
+        auto src = Make(1600, 3, 32);
+        for (int x = 0; x < 1600; ++x)
+            for (int y = 0; y < 3; ++y) ov::WriteRgb(*src, x, y, uint32_t(x) << 8 | uint32_t(y));
+        auto dst = Make(dw, 5, 32);
+        ov::StretchPixmap(*src, 0, 0, 1600, 3, *dst, 0, 0, dw, 5);
+        for (int x = 0; x < dw; ++x)
+            for (int y = 0; y < 5; ++y)
+                ASSERT_EQ(ov::ReadRgb(*dst, x, y), uint32_t(Sampled(x, 1600, dw)) << 8 | uint32_t(Sampled(y, 3, 5)))
+                    << "dw " << dw << " x " << x << " y " << y;
+    }
+}
+
+TEST(StretchPixmap, ClipsBothRectanglesAndKeepsTheMapping) {
+    auto src = Make(10, 1, 32);
+    for (int x = 0; x < 10; ++x) ov::WriteRgb(*src, x, 0, uint32_t(x + 1));
+    auto dst = Make(8, 1, 32);
+    ov::FillPixmap(*dst, RECT{0, 0, 8, 1}, 0xABCDEF);
+    // 20 columns wide from -4: only destination 0..7 exists, mapping 2:1 from source -2.
+    ov::StretchPixmap(*src, -2, 0, 10, 1, *dst, -4, 0, 20, 1);
+    for (int x = 0; x < 8; ++x) {
+        int s = -2 + Sampled(x + 4, 10, 20);
+        uint32_t expected = s < 0 ? 0xABCDEF : uint32_t(s + 1);
+        EXPECT_EQ(ov::ReadRgb(*dst, x, 0), expected) << x;
+    }
+    // Nothing at all when the sizes are empty or negative.
+    ov::StretchPixmap(*src, 0, 0, 0, 1, *dst, 0, 0, 8, 1);
+    ov::StretchPixmap(*src, 0, 0, 10, 1, *dst, 0, 0, -8, 1);
+    EXPECT_EQ(ov::ReadRgb(*dst, 7, 0), uint32_t(-2 + Sampled(11, 10, 20) + 1));
+}
+
+TEST(StretchPixmap, OverlappingCopyWithinOnePixmapReadsTheOriginal) {
+    auto p = Make(6, 1, 16);
+    for (int x = 0; x < 6; ++x) ov::WriteRgb(*p, x, 0, uint32_t(x * 8) << 16);
+    ov::StretchPixmap(*p, 0, 0, 5, 1, *p, 1, 0, 5, 1);
+    for (int x = 1; x < 6; ++x) EXPECT_EQ(ov::ReadRgb(*p, x, 0) >> 16, uint32_t((x - 1) * 8 | (x - 1) * 8 >> 5));
+}
+
+struct Format {
+    const char* name;
+    int bpp;
+    const uint32_t* masks;
+};
+const uint32_t kOddMasks32[3] = {0x3FF00000, 0x000FFC00, 0x000003FF};
+const uint32_t kBgr565[3] = {0x001F, 0x07E0, 0xF800};
+const Format kFormats[] = {
+    {"1", 1, nullptr},           {"4", 4, nullptr},       {"8", 8, nullptr},
+    {"555", 16, ov::kRgb555Masks}, {"565", 16, nullptr},    {"bgr565", 16, kBgr565},
+    {"24", 24, nullptr},         {"8888", 32, nullptr},   {"101010", 32, kOddMasks32},
+};
+
+TEST(StretchPixmap, ConvertsEveryFormatIntoEveryOther) {
+    const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000};
+    for (const Format& from : kFormats) {
+        for (const Format& to : kFormats) {
+            int n = (from.bpp == 1 || to.bpp == 1) ? 2 : 5;
+            for (bool scaled : {false, true}) {
+                auto src = Make(n, 2, from.bpp, from.masks);
+                for (int x = 0; x < n; ++x) {
+                    ov::WriteRgb(*src, x, 0, colours[x]);
+                    ov::WriteRgb(*src, x, 1, colours[n - 1 - x]);
+                }
+                int dw = scaled ? 2 * n : n;
+                auto dst = Make(dw, 2, to.bpp, to.masks);
+                ov::StretchPixmap(*src, 0, 0, n, 2, *dst, 0, 0, dw, 2);
+                for (int x = 0; x < dw; ++x) {
+                    int sx = scaled ? x / 2 : x;
+                    EXPECT_EQ(ov::ReadRgb(*dst, x, 0), colours[sx]) << from.name << " -> " << to.name << " x " << x;
+                    EXPECT_EQ(ov::ReadRgb(*dst, x, 1), colours[n - 1 - sx]) << from.name << " -> " << to.name;
+                }
+            }
+        }
+    }
+}
+
+TEST(Pixmap, FillClipsAndToRgb24IsTopDown) {
+    auto p = Make(3, 2, 16);
+    ov::FillPixmap(*p, RECT{-5, 1, 2, 9}, 0xFF0000);
+    EXPECT_EQ(ov::ReadRgb(*p, 0, 0), 0u);
+    EXPECT_EQ(ov::ReadRgb(*p, 1, 1), 0xFF0000u);
+    EXPECT_EQ(ov::ReadRgb(*p, 2, 1), 0u);
+    std::vector<uint8_t> rgb = ov::ToRgb24(*p);
+    ASSERT_EQ(rgb.size(), 18u);
+    EXPECT_EQ(rgb[9], 255);   // (0, 1) red
+    EXPECT_EQ(rgb[10], 0);
+    EXPECT_EQ(rgb[0], 0);
+}
+
+TEST(Pixmap, IndexesPastThePaletteReadAsBlack) {
+    auto p = ov::CreatePixmap(2, 1, 8);
+    p->palette = {{10, 20, 30, 0}};
+    p->bits[0] = 0;
+    p->bits[1] = 200;
+    EXPECT_EQ(ov::ReadRgb(*p, 0, 0), 0x1E140Au);
+    EXPECT_EQ(ov::ReadRgb(*p, 1, 0), 0u);
+    auto dst = ov::CreatePixmap(2, 1, 32);
+    ov::StretchPixmap(*p, 0, 0, 2, 1, *dst, 0, 0, 2, 1);
+    EXPECT_EQ(ov::ReadRgb(*dst, 1, 0), 0u);
+}
+
+}  // namespace

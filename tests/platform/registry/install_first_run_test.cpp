@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kernel/scoped_env.h"
+#include "platform/win32.h"
+#include "support/paths.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Exit status of the installer run with `arguments` from folder `cwd`.
+int RunInstaller(const std::vector<std::string>& arguments, const std::string& cwd) {
+    std::string script = ovtest::SourceDir() + "/tools/install-first-run";
+    std::vector<char*> argv{const_cast<char*>(script.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        execv(script.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class InstallFirstRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env.set("XDG_CONFIG_DIRS", root.file("system") + ":" + root.file("second"));
+        env.set("XDG_CONFIG_HOME", root.file("user"));
+        mkdir(root.file("bin").c_str(), 0755);
+    }
+    std::string viewer(const std::string& name) {
+        std::string path = root.file("bin/" + name);
+        ovtest::WriteFile(path, "#!/bin/sh\n");
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+    std::string systemEntry() const { return root.file("system/autostart/OculView.desktop"); }
+    std::string userEntry() const { return root.file("user/autostart/OculView.desktop"); }
+
+    ovtest::TempDir root;
+    ovtest::ScopedEnv env;
+};
+
+TEST_F(InstallFirstRun, WritesTheSystemEntryThatTheViewerRemoves) {
+    std::string path = viewer("oculview");
+    ASSERT_EQ(RunInstaller({path}, root.path()), 0);
+    EXPECT_EQ(ovtest::ReadFile(systemEntry()),
+              "[Desktop Entry]\nType=Application\nName=OculView\nExec=\"" + path + "\" -R\n");
+    EXPECT_FALSE(ovtest::FileExists(userEntry()));
+
+    // The entry is the Run value that the first run deletes.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                            KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key, "OculView"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_FALSE(ovtest::FileExists(systemEntry()));
+}
+
+TEST_F(InstallFirstRun, QuotesEveryReservedCharacterOfThePath) {
+    for (char c : root.path()) {
+        if (!(isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-' || c == '_' || c == '.')) {
+            GTEST_SKIP() << "the temporary folder's own name needs quoting: " << root.path();
+        }
+    }
+    std::string path = viewer("my \"view$er`\" 100%\\x");
+    ASSERT_EQ(RunInstaller({path}, root.path()), 0);
+    // Exec level: \" \$ \` \\ inside the quotes; string level: every \ doubled;
+    // and % written %%.
+    std::string name = "my \\\\\"view\\\\$er\\\\`\\\\\" 100%%\\\\\\\\x";
+    EXPECT_EQ(ovtest::ReadFile(systemEntry()),
+              "[Desktop Entry]\nType=Application\nName=OculView\nExec=\"" + root.file("bin/") + name + "\" -R\n");
+}
+
+TEST_F(InstallFirstRun, UserEntryAndRemoval) {
+    std::string path = viewer("oculview");
+    ASSERT_EQ(RunInstaller({"--user", "bin/oculview"}, root.path()), 0);  // made absolute, not resolved
+    EXPECT_EQ(ovtest::ReadFile(userEntry()),
+              "[Desktop Entry]\nType=Application\nName=OculView\nExec=\"" + path + "\" -R\n");
+    EXPECT_FALSE(ovtest::FileExists(systemEntry()));
+    ASSERT_EQ(RunInstaller({path}, root.path()), 0);
+
+    EXPECT_EQ(RunInstaller({"--user", "--remove"}, root.path()), 0);
+    EXPECT_FALSE(ovtest::FileExists(userEntry()));
+    EXPECT_TRUE(ovtest::FileExists(systemEntry()));
+    EXPECT_EQ(RunInstaller({"--remove"}, root.path()), 0);
+    EXPECT_FALSE(ovtest::FileExists(systemEntry()));
+    EXPECT_EQ(RunInstaller({"--remove"}, root.path()), 0);  // nothing left: still fine
+}
+
+TEST_F(InstallFirstRun, RefusesBadViewersAndUsage) {
+    ovtest::WriteFile(root.file("bin/plain"), "not executable");
+    std::string newline = viewer("line\nbreak");
+    EXPECT_EQ(RunInstaller({root.file("bin/plain")}, root.path()), 1);
+    EXPECT_EQ(RunInstaller({root.file("bin/missing")}, root.path()), 1);
+    EXPECT_EQ(RunInstaller({newline}, root.path()), 1);
+    EXPECT_EQ(RunInstaller({""}, root.path()), 1);
+    EXPECT_EQ(RunInstaller({}, root.path()), 2);
+    EXPECT_EQ(RunInstaller({"--bogus", viewer("oculview")}, root.path()), 2);
+    EXPECT_EQ(RunInstaller({"--remove", "extra"}, root.path()), 2);
+    EXPECT_FALSE(ovtest::FileExists(systemEntry()));
+}
+
+}  // namespace
