@@ -1,10 +1,7 @@
 // Decoding a JPS into a packed DIB against the library's bare decoding of the
 // same file: the sink's row store, the BGR swap and the bottom-up block are
 // the only extra work, and must stay within 20 % of the decoding itself.
-#include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +22,6 @@ struct Size {
 };
 const Size kSizes[] = {{1280, 480}, {3840, 1080}, {7168, 2016}};
 
-ovtest::TempDir* gFolder;
 std::map<int, std::string> gFiles;  // by width
 
 std::string Fixture(int width) { return gFiles.at(width); }
@@ -55,22 +51,6 @@ void SizeArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BareDecode)->Apply(SizeArgs);
 BENCHMARK(BM_LoadJpsAsDib)->Apply(SizeArgs);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> realTime;  // ns per iteration, by run name
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                double t = run.GetAdjustedRealTime();
-                std::string name = run.run_name.function_name + "/" + run.run_name.args;
-                auto it = realTime.find(name);
-                if (it == realTime.end() || t < it->second)
-                    realTime[name] = t;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 double Seconds(void (*work)(const std::string&), const std::string& path) {
     auto start = std::chrono::steady_clock::now();
     work(path);
@@ -79,54 +59,22 @@ double Seconds(void (*work)(const std::string&), const std::string& path) {
 
 void LoadOnce(const std::string& path) { FreePackedDib(LoadJpsAsDib(path.c_str())); }
 
-long StatusKiB(const char* field) {
-    FILE* status = fopen("/proc/self/status", "r");
-    char line[256];
-    long value = -1;
-    size_t length = strlen(field);
-    while (status && fgets(line, sizeof line, status))
-        if (strncmp(line, field, length) == 0)
-            value = atol(line + length + 1);
-    if (status)
-        fclose(status);
-    return value;
-}
-
 // Runs in a fresh process whose peak resident size is reset first, so that
 // the peak is this one load.
 int PeakChild(const char* path) {
-    FILE* clear = fopen("/proc/self/clear_refs", "w");
-    if (clear) {
-        fputs("5", clear);
-        fclose(clear);
-    }
-    long before = StatusKiB("VmRSS");
+    bench::ResetPeakRss();
+    long before = bench::StatusKiB("VmRSS");
     PackedDib dib = LoadJpsAsDib(path);
-    long after = StatusKiB("VmHWM");
+    long after = bench::StatusKiB("VmHWM");
     FreePackedDib(dib);
     printf("%ld %ld\n", before, after);
     return dib ? 0 : 1;
 }
 
 void ReportPeakMemory(const char* self, const Size& size) {
-    std::string argument = "--peak-child=" + Fixture(size.width);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return;
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], 1);
-        close(pipeEnds[0]);
-        execl(self, self, argument.c_str(), (char*)NULL);
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    FILE* child = fdopen(pipeEnds[0], "r");
+    std::string output = bench::RunSelf(self, "--peak-child=" + Fixture(size.width));
     long before = 0, after = 0;
-    int fields = fscanf(child, "%ld %ld", &before, &after);
-    fclose(child);
-    waitpid(pid, NULL, 0);
+    int fields = sscanf(output.c_str(), "%ld %ld", &before, &after);
     if (fields != 2) {
         printf("peak memory: child failed\n");
         return;
@@ -144,7 +92,6 @@ int main(int argc, char** argv) {
         return PeakChild(argv[1] + 13);
 
     ovtest::TempDir folder;
-    gFolder = &folder;
     for (const Size& s : kSizes) {
         std::string name = "photo" + std::to_string(s.width) + ".jps";
         gFiles[s.width] = bench::WritePhotoJpeg(folder.file(name), s.width, s.height);
@@ -159,17 +106,15 @@ int main(int argc, char** argv) {
     }
 
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     for (const Size& s : kSizes) {
         std::string arg = "/" + std::to_string(s.width);
-        auto load = reporter.realTime.find("BM_LoadJpsAsDib" + arg);
-        auto bare = reporter.realTime.find("BM_BareDecode" + arg);
-        if (load == reporter.realTime.end() || bare == reporter.realTime.end())
+        double ratio = reporter.ratio("BM_LoadJpsAsDib" + arg, "BM_BareDecode" + arg);
+        if (ratio < 0)
             continue;
-        printf("ratio LoadJpsAsDib / bare decode %dx%d: %.3f (target <= 1.20)\n", s.width, s.height,
-               load->second / bare->second);
+        printf("ratio LoadJpsAsDib / bare decode %dx%d: %.3f (target <= 1.20)\n", s.width, s.height, ratio);
         printf("ratio first load %dx%d: %.3f\n", s.width, s.height, firstRatio[s.width]);
     }
     ReportPeakMemory(argv[0], kSizes[2]);

@@ -5,12 +5,18 @@
 #define BENCH_PHOTO_FIXTURE_H
 
 #include <stdio.h>
-#include <sys/resource.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
+#include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
 #include "support/image.h"
@@ -59,10 +65,77 @@ inline void BareDecode(const std::string& path) {
     fclose(stream);
 }
 
-inline long PeakRssKiB() {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// Keeps the fastest repetition of every benchmark: on a shared machine it is
+// the one least disturbed by other work.
+class FastestRunReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> realTime;  // ns per iteration, by "function/arg"
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            double t = run.GetAdjustedRealTime();
+            std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            auto it = realTime.find(name);
+            if (it == realTime.end() || t < it->second)
+                realTime[name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Ratio of two benchmarks' fastest runs; negative when one is missing.
+    double ratio(const std::string& measured, const std::string& baseline) const {
+        auto a = realTime.find(measured), b = realTime.find(baseline);
+        if (a == realTime.end() || b == realTime.end())
+            return -1;
+        return a->second / b->second;
+    }
+};
+
+inline long StatusKiB(const char* field) {
+    FILE* status = fopen("/proc/self/status", "r");
+    char line[256];
+    long value = -1;
+    size_t length = strlen(field);
+    while (status && fgets(line, sizeof line, status))
+        if (strncmp(line, field, length) == 0 && line[length] == ':')
+            value = atol(line + length + 1);
+    if (status)
+        fclose(status);
+    return value;
+}
+
+// Resets the peak resident size to the present one, so that the next peak
+// belongs to what follows.
+inline void ResetPeakRss() {
+    FILE* clear = fopen("/proc/self/clear_refs", "w");
+    if (clear) {
+        fputs("5", clear);
+        fclose(clear);
+    }
+}
+
+// Runs this program again with one argument and returns what it printed.
+inline std::string RunSelf(const char* self, const std::string& argument) {
+    int ends[2];
+    if (pipe(ends) != 0)
+        return std::string();
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(ends[1], 1);
+        close(ends[0]);
+        execl(self, self, argument.c_str(), (char*)NULL);
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(ends[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, size_t(n));
+    close(ends[0]);
+    waitpid(pid, NULL, 0);
+    return output;
 }
 
 }  // namespace bench

@@ -1,7 +1,8 @@
 // Composing the stereo pair of a 640 x 480 display into a 1920 x 1080
 // frame, per mode. A frame at 120 Hz (60 per eye for active glasses) has
 // 8.33 ms; the printed fraction is the share of that budget one
-// composition takes.
+// composition takes. Frame-sequential output is composed at every refresh;
+// the other modes once each time the pair changes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@ void BM_Compose(benchmark::State& state, Mode mode) {
 BENCHMARK_CAPTURE(BM_Compose, anaglyph, Mode::Anaglyph)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Compose, side_by_side, Mode::SideBySide)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Compose, checkerboard, Mode::Checkerboard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Compose, frame_sequential, Mode::FrameSequential)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

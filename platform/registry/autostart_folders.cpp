@@ -8,7 +8,7 @@
 namespace ov {
 namespace {
 
-// The base directory specification ignores relative entries.
+// XDG base directories ignore relative entries.
 bool Absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string HomeFolder() {

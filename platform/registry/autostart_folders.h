@@ -1,4 +1,4 @@
-// Where the Run keys live on a desktop that follows the XDG specifications.
+// Where the Run keys live on an XDG desktop.
 #ifndef PLATFORM_REGISTRY_AUTOSTART_FOLDERS_H
 #define PLATFORM_REGISTRY_AUTOSTART_FOLDERS_H
 

@@ -116,8 +116,31 @@ uint32_t Gray(uint32_t l, uint32_t r) {
     return Luma(l) << 16 | yr << 8 | yr;
 }
 
+// Eyes of one size, shown at least as wide as they are: each source pixel
+// pair is combined once, and the combined row is then spread over the frame.
 template <uint32_t (*Combine)(uint32_t, uint32_t)>
-void Blend(const Pixmap& left, const Pixmap& right, Pixmap& out) {
+void BlendSourcePixels(const Pixmap& left, const Pixmap& right, Pixmap& out) {
+    const EyeSampler ls(left, out.width, out.height), rs(right, out.width, out.height);
+    FrameWriter writer(out);
+    std::vector<uint32_t> combined(size_t(left.width));
+    const int* xs = ls.columns();
+    for (int y = 0; y < out.height; ++y) {
+        if (y > 0 && ls.sourceRow(y) == ls.sourceRow(y - 1)) {
+            writer.RepeatPrevious(y);
+            continue;
+        }
+        const uint32_t* l = ls.Source(y);
+        const uint32_t* r = rs.Source(y);
+        for (int i = 0; i < left.width; ++i) combined[size_t(i)] = Combine(l[i], r[i]);
+        uint32_t* row = writer.Begin(y);
+        for (int x = 0; x < out.width; ++x) row[x] = combined[size_t(xs[x])];
+        writer.End(y);
+    }
+}
+
+// Any eyes and frame: each frame pixel combines the two pixels it samples.
+template <uint32_t (*Combine)(uint32_t, uint32_t)>
+void BlendFramePixels(const Pixmap& left, const Pixmap& right, Pixmap& out) {
     const EyeSampler ls(left, out.width, out.height), rs(right, out.width, out.height);
     FrameWriter writer(out);
     std::vector<uint32_t> lrow(size_t(out.width)), rrow(size_t(out.width));
@@ -129,18 +152,18 @@ void Blend(const Pixmap& left, const Pixmap& right, Pixmap& out) {
         ls.Row(y, lrow.data());
         rs.Row(y, rrow.data());
         uint32_t* row = writer.Begin(y);
-        // An enlarged eye repeats each source pixel; combine each pair once.
-        uint32_t lastL = 0, lastR = 0, last = Combine(0, 0);
-        for (int x = 0; x < out.width; ++x) {
-            const uint32_t l = lrow[size_t(x)], r = rrow[size_t(x)];
-            if (l != lastL || r != lastR) {
-                lastL = l;
-                lastR = r;
-                last = Combine(l, r);
-            }
-            row[x] = last;
-        }
+        for (int x = 0; x < out.width; ++x) row[x] = Combine(lrow[size_t(x)], rrow[size_t(x)]);
         writer.End(y);
+    }
+}
+
+template <uint32_t (*Combine)(uint32_t, uint32_t)>
+void Blend(const Pixmap& left, const Pixmap& right, Pixmap& out) {
+    const bool sameSize = left.width == right.width && left.height == right.height;
+    if (sameSize && left.width > 0 && left.height > 0 && left.bits && right.bits && out.width >= left.width) {
+        BlendSourcePixels<Combine>(left, right, out);
+    } else {
+        BlendFramePixels<Combine>(left, right, out);
     }
 }
 

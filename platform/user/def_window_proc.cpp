@@ -57,7 +57,8 @@ extern "C" LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             Window* window = FindWindow(hwnd);
             if (!window) return FALSE;
             if (LOWORD(lParam) == HTCLIENT) {
-                SetCursor(window->cls->cursor);
+                // A class without a cursor leaves the pointer to its window.
+                if (window->cls->cursor) SetCursor(window->cls->cursor);
             } else {
                 SetCursor(LoadCursorA(nullptr, IDC_ARROW));
             }

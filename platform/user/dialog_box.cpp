@@ -113,7 +113,9 @@ HWND CreateControl(HWND dialog, HINSTANCE module, const resources::DialogItem& i
             rect.bottom = rect.top + pixels->height;
         }
     } else if (kind == ControlKind::Text) {
-        control->lines = WrapText(font, control->text, rect.right - rect.left);
+        // Lines below the control's rect are never seen.
+        size_t visible = static_cast<size_t>(std::max(1, static_cast<int>(rect.bottom - rect.top) / FontLineHeight(font) + 1));
+        control->lines = WrapText(font, control->text, rect.right - rect.left, visible);
     }
     CreateParams params;
     params.className = kind == ControlKind::PushButton || kind == ControlKind::DefPushButton ? kButtonClass

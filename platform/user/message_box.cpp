@@ -77,10 +77,9 @@ BoxLayout LayOutMessageBox(const text::Font* font, const std::string& caption, c
     int maxTextWidth = std::max(kMinTextWidth, screen.width * 3 / 4 - 2 * (kMargin + kFrameWidth));
 
     BoxLayout layout;
-    layout.lines = WrapText(font, text, maxTextWidth);
     int maxLines = std::max(1, (screen.height - 2 * kFrameWidth - kCaptionHeight - 4 * kMargin - kMinButtonHeight) /
                                    lineHeight);
-    if (static_cast<int>(layout.lines.size()) > maxLines) layout.lines.resize(maxLines);
+    layout.lines = WrapText(font, text, maxTextWidth, static_cast<size_t>(maxLines));
     int textWidth = 0;
     for (const std::string& line : layout.lines) textWidth = std::max(textWidth, FontTextWidth(font, line));
     int textHeight = static_cast<int>(layout.lines.size()) * lineHeight;

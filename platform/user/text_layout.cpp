@@ -23,11 +23,13 @@ std::string TrimEnd(std::string line) {
 }
 
 // Breaks one paragraph (no line breaks in it) into lines of at most `width`.
-void WrapParagraph(const text::Font* font, std::string_view paragraph, int width, std::vector<std::string>* lines) {
+void WrapParagraph(const text::Font* font, std::string_view paragraph, int width, size_t maxLines,
+                   std::vector<std::string>* lines) {
     std::string line;
     size_t i = 0;
     bool atStart = true;
     while (i < paragraph.size()) {
+        if (maxLines && lines->size() >= maxLines) return;
         size_t spaceEnd = i;
         while (spaceEnd < paragraph.size() && paragraph[spaceEnd] == ' ') ++spaceEnd;
         size_t wordEnd = spaceEnd;
@@ -47,6 +49,7 @@ void WrapParagraph(const text::Font* font, std::string_view paragraph, int width
         if (!atStart && !line.empty()) {
             lines->push_back(TrimEnd(line));
             line.clear();
+            if (maxLines && lines->size() >= maxLines) return;
         }
         // Leading blanks of a paragraph are kept; those at a wrap are not.
         std::string piece = atStart ? std::string(spaces) : std::string();
@@ -57,6 +60,7 @@ void WrapParagraph(const text::Font* font, std::string_view paragraph, int width
             longer.append(word.substr(k, next - k));
             if (!piece.empty() && FontTextWidth(font, longer) > width) {
                 lines->push_back(piece);
+                if (maxLines && lines->size() >= maxLines) return;
                 piece = std::string(word.substr(k, next - k));
             } else {
                 piece = std::move(longer);
@@ -65,7 +69,7 @@ void WrapParagraph(const text::Font* font, std::string_view paragraph, int width
         }
         line = std::move(piece);
     }
-    lines->push_back(TrimEnd(line));
+    if (!maxLines || lines->size() < maxLines) lines->push_back(TrimEnd(line));
 }
 
 }  // namespace
@@ -83,14 +87,15 @@ int FontTextWidth(const text::Font* font, std::string_view text) {
     return characters * kFallbackCharWidth;
 }
 
-std::vector<std::string> WrapText(const text::Font* font, std::string_view text, int width) {
+std::vector<std::string> WrapText(const text::Font* font, std::string_view text, int width, size_t maxLines) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
+        if (maxLines && lines.size() >= maxLines) break;
         size_t end = text.find('\n', start);
         std::string_view paragraph = text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
-        WrapParagraph(font, paragraph, width, &lines);
+        WrapParagraph(font, paragraph, width, maxLines, &lines);
         if (end == std::string_view::npos) break;
         start = end + 1;
     }

@@ -166,8 +166,9 @@ constexpr UINT kMsgCloseBox = 0xFE02;
 int FontLineHeight(const text::Font* font);
 int FontTextWidth(const text::Font* font, std::string_view text);
 // Greedy word wrap at `width` pixels; explicit line breaks are kept and a
-// word wider than the line is broken between characters.
-std::vector<std::string> WrapText(const text::Font* font, std::string_view text, int width);
+// word wider than the line is broken between characters. Stops after
+// `maxLines` lines (0: no limit), so a huge text costs no more than a screen.
+std::vector<std::string> WrapText(const text::Font* font, std::string_view text, int width, size_t maxLines = 0);
 
 }  // namespace ov::user
 

@@ -125,8 +125,10 @@ void OffsetRectBy(RECT* rect, int dx, int dy) {
 }
 
 void ResetUserStateForTesting() {
+    std::vector<HWND> topLevel;
     for (Window* window : AllWindows())
-        if (!window->parent && FindWindow(window->hwnd)) DestroyWindow(window->hwnd);
+        if (!window->parent) topLevel.push_back(window->hwnd);
+    for (HWND hwnd : topLevel) DestroyWindow(hwnd);
     ClearTimers();
     ClearQueue();
     ClearModalStack();
@@ -162,6 +164,9 @@ void Forget(HWND hwnd) {
 }  // namespace
 
 HWND CreateWindowFrom(CreateParams& params) {
+    // GetDC on a window draws into its backing store.
+    static const bool providing = (gdi::SetWindowPixelsProvider(WindowBackingStore), true);
+    (void)providing;
     Device* device = GetDeviceOrNull();
     if (!device) return nullptr;
     std::shared_ptr<WindowClass> cls = FindClass(params.className);
@@ -272,13 +277,17 @@ BOOL DestroyWindow(HWND hwnd) {
     if (window->destroying) return TRUE;
     window->destroying = true;
 
-    // Boxes and dialogs owned by this window go first; their loops end with
-    // the answer that does nothing.
-    for (Window* other : AllWindows()) {
-        if (other->layer && other->layer->owner == hwnd && !other->destroying) {
-            EndModal(other->hwnd, other->layer->ownerGoneResult);
-            DestroyWindow(other->hwnd);
-        }
+    // A box or dialog that goes away ends its loop, and those owned by this
+    // window go first; they end with the answer that does nothing.
+    if (window->layer) EndModal(hwnd, window->layer->ownerGoneResult);
+    std::vector<HWND> owned;
+    for (Window* other : AllWindows())
+        if (other->layer && other->layer->owner == hwnd && !other->destroying) owned.push_back(other->hwnd);
+    for (HWND other : owned) {
+        Window* box = FindWindow(other);
+        if (!box) continue;
+        EndModal(other, box->layer->ownerGoneResult);
+        DestroyWindow(other);
     }
 
     window = FindWindow(hwnd);
@@ -317,7 +326,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
         window->style &= ~WS_VISIBLE;
     }
     SendMessageA(hwnd, WM_SHOWWINDOW, show, 0);
-    NotifyDesktopChanged();
+    // A control of a window not yet shown changes nothing on the screen.
+    Window* top = FindWindow(TopLevelOf(hwnd));
+    if (top && (top->visible || top->hwnd == hwnd)) NotifyDesktopChanged();
     return wasVisible;
 }
 

@@ -88,7 +88,9 @@ TEST_F(InstallFirstRun, UserEntryAndRemoval) {
     EXPECT_EQ(ovtest::ReadFile(userEntry()),
               "[Desktop Entry]\nType=Application\nName=OculView\nExec=\"" + path + "\" -R\n");
     EXPECT_FALSE(ovtest::FileExists(systemEntry()));
-    ASSERT_EQ(RunInstaller({path}, root.path()), 0);
+    ASSERT_EQ(RunInstaller({"./bin/oculview"}, root.path()), 0);
+    EXPECT_EQ(ovtest::ReadFile(systemEntry()),
+              "[Desktop Entry]\nType=Application\nName=OculView\nExec=\"" + path + "\" -R\n");
 
     EXPECT_EQ(RunInstaller({"--user", "--remove"}, root.path()), 0);
     EXPECT_FALSE(ovtest::FileExists(userEntry()));

@@ -250,6 +250,21 @@ TEST_F(ComposeTest, Rgb565EyesAreWidenedByRepeatingTopBits) {
     EXPECT_EQ(ov::ReadRgb(*out, 3, 0), 0x848284u);
 }
 
+TEST_F(ComposeTest, FramesOfAnotherChannelOrderGetTheSameColours) {
+    const uint32_t bgr[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
+    for (Mode mode : {Mode::SideBySide, Mode::AnaglyphColor, Mode::Left}) {
+        std::unique_ptr<Pixmap> expected = Frame(mode, 9, 5);
+        std::unique_ptr<Pixmap> out = ov::CreatePixmap(9, 5, 32, bgr);
+        Compose(mode, *left, *right, *out);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(ov::ReadRgb(*out, x, y), ov::ReadRgb(*expected, x, y))
+                    << ov::stereo::ModeName(mode) << " " << x << "," << y;
+        // The channels really are stored the other way round.
+        EXPECT_EQ(reinterpret_cast<const uint32_t*>(out->row(0))[0] & 0xFF, ov::ReadRgb(*expected, 0, 0) >> 16);
+    }
+}
+
 TEST_F(ComposeTest, EnlargedAndShrunkEyesRepeatTheRightRows) {
     // Row repetition must not carry one eye's rows into the other's place.
     left = Make(640, 480, 16, [](int x, int y) { return uint32_t(x & 0xF8) << 16 | uint32_t(y & 0xFC) << 8; });

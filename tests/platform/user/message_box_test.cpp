@@ -202,6 +202,20 @@ TEST_F(MessageBoxTest, ALongNameWrapsInsideTheScreenOfTheDisplayMode) {
     EXPECT_GT(box.closeBox.right, box.closeBox.left);
 }
 
+TEST_F(MessageBoxTest, AHugeTextIsCutToTheScreen) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "word ";
+    text += std::string(100000, 'x');
+    std::vector<WindowView> seen;
+    device.then([&] { seen = ov::user::VisibleWindows(); });
+    device.then(Key(VK_RETURN));
+    EXPECT_EQ(MessageBoxA(nullptr, text.c_str(), "caption", MB_OK), IDOK);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_GE(seen[0].rect.top, 0);
+    EXPECT_LE(seen[0].rect.bottom, 720);
+    EXPECT_EQ(seen[0].controls.at(0).lines.at(0).substr(0, 10), "word word ");
+}
+
 TEST_F(MessageBoxTest, TheMousePressesAButtonWhenReleasedOnIt) {
     std::vector<WindowView> seen;
     POINT yes{}, no{};

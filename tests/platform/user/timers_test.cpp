@@ -72,6 +72,22 @@ TEST_F(TimersTest, IdsBelongToTheirWindowAndDieWithIt) {
     EXPECT_FALSE(KillTimer(second, 1));
 }
 
+TEST_F(TimersTest, PeriodsAreClampedAsWindowsDoes) {
+    HWND hwnd = CreateRecorderWindow();
+    struct Case {
+        UINT elapse;
+        uint64_t due;
+    };
+    // A negative number of seconds times 1000, taken unsigned, is the longest period.
+    const Case cases[] = {{0, 10}, {1, 10}, {4000, 4000}, {0x7FFFFFFF, 0x7FFFFFFF}, {UINT(-1000), 0x7FFFFFFF}};
+    for (const Case& c : cases) {
+        SetTimer(hwnd, 2, c.elapse, nullptr);
+        uint64_t due = 0;
+        ASSERT_TRUE(ov::user::NextTimerDue(&due));
+        EXPECT_EQ(due, c.due) << c.elapse;
+    }
+}
+
 uint64_t g_procTicks = 0;
 void CALLBACK CountTick(HWND, UINT message, UINT_PTR, DWORD time) {
     if (message == WM_TIMER) g_procTicks = time;

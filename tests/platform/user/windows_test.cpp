@@ -106,6 +106,21 @@ TEST_F(WindowsTest, DefWindowProcClosesAndPaintsTheClassBackground) {
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
+TEST_F(WindowsTest, GetDcDrawsIntoTheBackingStore) {
+    HWND hwnd = CreateRecorderWindow();
+    UpdateWindow(hwnd);
+    HDC dc = GetDC(hwnd);
+    ASSERT_TRUE(dc);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT rect{5, 5, 10, 10};
+    FillRect(dc, &rect, red);
+    ReleaseDC(hwnd, dc);
+    DeleteObject(red);
+    ov::Pixmap* backing = ov::user::WindowBackingStore(hwnd);
+    EXPECT_EQ(ov::ReadRgb(*backing, 5, 5), 0xFF0000u);
+    EXPECT_EQ(ov::ReadRgb(*backing, 10, 10), 0x0A141Eu);
+}
+
 TEST_F(WindowsTest, GeometryFollowsSetWindowPos) {
     HWND hwnd = CreateRecorderWindow();
     RECT rect;
