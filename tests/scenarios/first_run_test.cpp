@@ -228,9 +228,19 @@ TEST(FirstRunPrompt, DecliningEndsTheProgramBeforeAnythingIsShown) {
 TEST(FirstRunPrompt, TheBuiltInDialogsAskAndHint) {
     Scenario s;
     std::string entry = PlaceRunEntry(s);
-    s.args({"-R"}).script("click 1\nclose\nclick 1\n");
+    ovtest::WriteBmp24(s.path("folder.bmp"), ovtest::Image(64, 32, 0xFF0000));
+    std::string eyes = s.work("eyes.png");
+    s.args({"-R"}).script("click 1\neyes " + eyes + "\nclose\nclick 1\n");
     RunResult r = s.run();
     ASSERT_EQ(r.exitStatus, 0) << r.describe();
+    // -R alone names no file, not the folder: the no-picture screen.
+    ovtest::Image shown;
+    ASSERT_TRUE(ovtest::ReadPng(eyes, &shown)) << r.describe();
+    int white = 0;
+    for (int y = 220; y < 260; y++)
+        for (int x = 290; x < 480; x++) white += shown.at(x, y) == 0xFFFFFF;
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(shown.at(10, 10), 0x000000u);
     std::vector<const ovtest::TraceLine*> dialogs = Dialogs(r);
     ASSERT_EQ(dialogs.size(), 2u) << r.describe();
     EXPECT_EQ(dialogs[0]->str("caption"), "Binovue Viewer");
