@@ -311,3 +311,40 @@ TEST(FirstRunEnding, AnAutostartFolderThatCannotBeChangedIsNoError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A first picture that cannot be loaded still ends through the message loop,
+// so the hint is shown and the entry removed; a display that cannot be set
+// up ends the program before that, and the entry stays for the next log-on.
+TEST(FirstRunEnding, FollowsAFailedFirstPictureButNotAFailedDisplay) {
+    {
+        Scenario s;
+        std::string entry = PlaceRunEntry(s);
+        ovtest::WriteFile(s.path("bad.bmp"), "BM not a bitmap");
+        s.args({"-R", "bad.bmp"}).script("click 1\nclick 1\nclick 1\n");
+        RunResult r = s.run();
+        ASSERT_EQ(r.exitStatus, 0) << r.describe();
+        const ovtest::TraceLine* box = r.first("message-box");
+        ASSERT_NE(box, nullptr) << r.describe();
+        EXPECT_EQ(box->str("text"), "DDLoadBitmap FAILED");
+        EXPECT_EQ(Dialogs(r).size(), 2u) << r.describe();
+        EXPECT_FALSE(ovtest::FileExists(entry));
+    }
+    {
+        Scenario s;
+        std::string entry = PlaceRunEntry(s);
+        s.env("OCULVIEW_FAULTS", "SetDisplayMode").args({"-R"}).script("click 1\nclick 1\n");
+        RunResult r = s.run();
+        ASSERT_EQ(r.exitStatus, 0) << r.describe();
+        const ovtest::TraceLine* box = r.first("message-box");
+        ASSERT_NE(box, nullptr) << r.describe();
+        EXPECT_EQ(box->str("text"), "SetDisplayMode FAILED");
+        ASSERT_EQ(Dialogs(r).size(), 1u) << r.describe();
+        EXPECT_EQ(Dialogs(r)[0]->num("id"), 101);
+        EXPECT_TRUE(ovtest::FileExists(entry));
+        EXPECT_EQ(r.first("registry-value-deleted"), nullptr) << r.describe();
+    }
+}
+
+}  // namespace
