@@ -97,7 +97,7 @@ const DuboisTables& Tables() {
     return tables;
 }
 
-uint32_t Dubois(uint32_t l, uint32_t r) {
+__attribute__((always_inline)) inline uint32_t Dubois(uint32_t l, uint32_t r) {
     const DuboisTables& t = Tables();
     const float* p[6] = {t.part[0][l >> 16 & 0xFF], t.part[1][l >> 8 & 0xFF], t.part[2][l & 0xFF],
                          t.part[3][r >> 16 & 0xFF], t.part[4][r >> 8 & 0xFF], t.part[5][r & 0xFF]};

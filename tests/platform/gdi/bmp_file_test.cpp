@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -261,6 +262,44 @@ TEST(LoadImage, ReadsFilesThroughWindowsPathsAndScalesOnRequest) {
     EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(LoadImageA(nullptr, "pic.bmp", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr) << "no module";
     EXPECT_EQ(ov::gdi::LiveObjectCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap resource, compiled by the project's resource compiler into a
+// resource DLL, comes back through LoadImageA by name and by number.
+TEST(LoadImage, ReadsBitmapResourcesOfAModule) {
+    ovtest::TempDir dir;
+    DibSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.bpp = 8;
+    s.palette = {0x000000, 0x00FF00, 0xFF00FF};
+    s.clrUsed = 3;
+    std::vector<uint8_t> bytes = gditest::BmpFile(gditest::DibHead(s), gditest::DibRows(s, [](int x, int y) { return uint32_t((x + y) % 3); }));
+    ovtest::WriteFile(dir.file("pic.bmp"), std::string(bytes.begin(), bytes.end()));
+    ovtest::WriteFile(dir.file("res.rc"), "PICTURE BITMAP \"pic.bmp\"\n7 BITMAP \"pic.bmp\"\n");
+    ASSERT_TRUE(ovtest::FileExists(ovtest::RescompBinary())) << "build the whole tree first";
+    std::string command = "'" + ovtest::RescompBinary() + "' --dll '" + dir.file("res.rc") + "' -o '" + dir.file("res.dll") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    HMODULE module = LoadLibraryA(dir.file("res.dll").c_str());
+    ASSERT_NE(module, nullptr);
+    const LPCSTR names[] = {"PICTURE", "picture", MAKEINTRESOURCEA(7)};
+    for (LPCSTR name : names) {
+        HANDLE bitmap = LoadImageA(module, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+        ASSERT_NE(bitmap, nullptr);
+        const ov::Pixmap* p = ov::gdi::BitmapPixels(static_cast<HBITMAP>(bitmap));
+        ASSERT_EQ(p->bpp, 8);
+        EXPECT_EQ(ov::ReadRgb(*p, 0, 0), 0x000000u);
+        EXPECT_EQ(ov::ReadRgb(*p, 1, 0), 0x00FF00u);
+        EXPECT_EQ(ov::ReadRgb(*p, 1, 1), 0xFF00FFu);
+        DeleteObject(bitmap);
+    }
+    EXPECT_EQ(LoadImageA(module, "OTHER", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr);
+    FreeLibrary(module);
 }
 
 }  // namespace
