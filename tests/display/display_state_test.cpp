@@ -228,6 +228,7 @@ TEST_F(DisplayStateTest, FirstPictureThatCannotLoadIsFatal) {
     ASSERT_EQ(InitDisplay(window, &first), DD_OK);
     ShowOneEntry("missing.jps");
     EXPECT_EQ(LoadFirstPicture(), 0);
+    EXPECT_EQ(DebugOutput(), "Can't find bitmap or wrong format\n");
     EXPECT_EQ(BoxText(), "Tavrel Binovue-Screenshot Viewer: DDLoadBitmap FAILED");
     EXPECT_EQ(DisplayState.directDraw, nullptr);
     EXPECT_FALSE(IsWindow(window));

@@ -97,6 +97,26 @@ TEST(DisplayPicturesTest, JpsOneColumnWiderDropsItsLastColumn) {
     EXPECT_EQ(Differences(EyeOf(capture, true), ExpectedEye(surface, 640, 640)), "");
 }
 
+TEST(DisplayPicturesTest, BareNamesAreOpenedInTheProgramFolderWhateverTheCurrentFolder) {
+    Scenario s;
+    ovtest::WriteBmp24(s.path("a.bmp"), Image(1280, 480, 0x2040C0));
+    ovtest::WriteJpeg(s.path("b.jps"), Image(1280, 480, 0x40C020));
+    // Decoys of the same names where the viewer is started from.
+    ovtest::WriteBmp24(s.work("a.bmp"), Image(1280, 480, 0xFFFFFF));
+    ovtest::WriteJpeg(s.work("b.jps"), Image(1280, 480, 0xFFFFFF));
+    s.cwd(s.work("")).script("eyes " + s.work("a.png") + "\nkey NEXT\neyes " + s.work("b.png") + "\nkey ESCAPE\n");
+    RunResult result = s.run();
+    ASSERT_EQ(result.exitStatus, 0) << result.describe();
+    Image a = ReadCapture(s.work("a.png")), b = ReadCapture(s.work("b.png"));
+    ASSERT_EQ(a.width, 1280);
+    ASSERT_EQ(b.width, 1280);
+    EXPECT_EQ(a.at(100, 100), Widen565(0x2040C0));
+    EXPECT_EQ(a.at(1000, 100), Widen565(0x2040C0));
+    uint32_t green = b.at(100, 100);
+    EXPECT_LT(green >> 16, 0x60u) << std::hex << green;
+    EXPECT_GT((green >> 8) & 0xFF, 0xA0u) << std::hex << green;
+}
+
 TEST(DisplayPicturesTest, EmptyFolderShowsTheNoPictureTextInBothEyes) {
     Scenario s;
     RunResult result;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -55,6 +56,44 @@ TEST(BmpFile, EveryPrefixOfAGoodFileIsRefusedOrLoadedCleanly) {
             }
         }
     }
+}
+
+// Seeded byte mutations of the headers, tables and first pixels of good
+// files: whatever they become, loading stays inside the bytes (the
+// sanitizer build checks that) and a loaded picture is sound.
+TEST(BmpFile, MutatedHeadersNeverLeadOutsideTheFile) {
+    const char* files[] = {"g/pal4rle.bmp", "g/pal8rle.bmp", "g/pal8v5.bmp", "g/rgb16-565.bmp", "g/pal8os2.bmp",
+                           "g/rgb32bf.bmp", "q/rgba32-61754.bmp", "g/pal1.bmp"};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int loaded = 0, tries = 0;
+    for (const char* name : files) {
+        const std::vector<uint8_t> original = ReadFile(ovtest::SharedDir() + "/bmpsuite/" + name);
+        ASSERT_FALSE(original.empty()) << name;
+        for (int i = 0; i < 400; ++i, ++tries) {
+            std::vector<uint8_t> bytes = original;
+            int edits = 1 + int(next() >> 29);
+            for (int e = 0; e < edits; ++e) {
+                size_t at = (next() >> 8) % std::min<size_t>(bytes.size(), 14 + 124 + 64);
+                bytes[at] = (next() >> 24) & 1 ? uint8_t(next() >> 24) : uint8_t(bytes[at] ^ (1u << ((next() >> 28) & 7)));
+            }
+            if ((next() >> 24) & 1) bytes.resize((next() >> 8) % bytes.size());
+            HBITMAP bitmap = ov::gdi::LoadDibSection(bytes.data(), bytes.size(), true);
+            if (!bitmap) continue;
+            ++loaded;
+            const ov::Pixmap* p = ov::gdi::BitmapPixels(bitmap);
+            ASSERT_NE(p, nullptr);
+            EXPECT_GT(p->width, 0);
+            EXPECT_GT(p->height, 0);
+            EXPECT_LE(uint64_t(p->width) * uint64_t(p->height) * 4, ov::kMaxPixelBytes);
+            if (uint64_t(p->width) * uint64_t(p->height) < 1000000) {
+                std::vector<uint8_t> rgb = ov::ToRgb24(*p);
+                EXPECT_EQ(rgb.size(), size_t(p->width) * size_t(p->height) * 3);
+            }
+            EXPECT_TRUE(DeleteObject(bitmap));
+        }
+    }
+    std::printf("mutated files: %d of %d loaded\n", loaded, tries);
 }
 
 TEST(BmpFile, HandMadeVariantsLoadOrAreRefused) {
@@ -223,6 +262,44 @@ TEST(LoadImage, ReadsFilesThroughWindowsPathsAndScalesOnRequest) {
     EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(LoadImageA(nullptr, "pic.bmp", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr) << "no module";
     EXPECT_EQ(ov::gdi::LiveObjectCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap resource, compiled by the project's resource compiler into a
+// resource DLL, comes back through LoadImageA by name and by number.
+TEST(LoadImage, ReadsBitmapResourcesOfAModule) {
+    ovtest::TempDir dir;
+    DibSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.bpp = 8;
+    s.palette = {0x000000, 0x00FF00, 0xFF00FF};
+    s.clrUsed = 3;
+    std::vector<uint8_t> bytes = gditest::BmpFile(gditest::DibHead(s), gditest::DibRows(s, [](int x, int y) { return uint32_t((x + y) % 3); }));
+    ovtest::WriteFile(dir.file("pic.bmp"), std::string(bytes.begin(), bytes.end()));
+    ovtest::WriteFile(dir.file("res.rc"), "PICTURE BITMAP \"pic.bmp\"\n7 BITMAP \"pic.bmp\"\n");
+    ASSERT_TRUE(ovtest::FileExists(ovtest::RescompBinary())) << "build the whole tree first";
+    std::string command = "'" + ovtest::RescompBinary() + "' --dll '" + dir.file("res.rc") + "' -o '" + dir.file("res.dll") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    HMODULE module = LoadLibraryA(dir.file("res.dll").c_str());
+    ASSERT_NE(module, nullptr);
+    const LPCSTR names[] = {"PICTURE", "picture", MAKEINTRESOURCEA(7)};
+    for (LPCSTR name : names) {
+        HANDLE bitmap = LoadImageA(module, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+        ASSERT_NE(bitmap, nullptr);
+        const ov::Pixmap* p = ov::gdi::BitmapPixels(static_cast<HBITMAP>(bitmap));
+        ASSERT_EQ(p->bpp, 8);
+        EXPECT_EQ(ov::ReadRgb(*p, 0, 0), 0x000000u);
+        EXPECT_EQ(ov::ReadRgb(*p, 1, 0), 0x00FF00u);
+        EXPECT_EQ(ov::ReadRgb(*p, 1, 1), 0xFF00FFu);
+        DeleteObject(bitmap);
+    }
+    EXPECT_EQ(LoadImageA(module, "OTHER", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr);
+    FreeLibrary(module);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ HBITMAP Convert(const Case& c, int* colourCount) {
     int n = c.bpp == 1 ? 2 : 7;
     if (c.bpp <= 8) s.palette.assign(kColours, kColours + n);
     if (c.bpp <= 8 && c.header != Header::Core) s.clrUsed = uint32_t(n);
+    // A core header's table always has an entry for every index.
+    if (c.bpp <= 8 && c.header == Header::Core) s.palette.resize(size_t(1) << c.bpp, 0x808080);
     *colourCount = n;
     std::vector<uint8_t> dib = gditest::DibHead(s);
     std::vector<uint8_t> bits = gditest::DibRows(s, [&](int x, int y) {
@@ -112,6 +114,34 @@ TEST(CreateDIBitmap, TwentyFourBitsToRgb565KeepTheTopBits) {
     EXPECT_EQ(words[2], 0xFFFF);
     EXPECT_EQ(ov::ReadRgb(*p, 0, 0), 0x8441FFu);
     DeleteObject(bitmap);
+}
+
+// Rows long enough for every width of the vectorised conversion, and odd
+// enough to leave a tail: each pixel must follow the top-bits rule.
+TEST(CreateDIBitmap, LongRowsTo565FollowThePixelRuleToTheLastColumn) {
+    ov::SetDisplayModeState(640, 480, 16);
+    for (int width : {1, 7, 8, 15, 16, 17, 41, 1283}) {
+        DibSpec s;
+        s.width = width;
+        s.height = 3;
+        auto colour = [](int x, int y) { return uint32_t(x * 2654435761u + uint32_t(y) * 40503u) & 0xFFFFFF; };
+        std::vector<uint8_t> dib = gditest::DibHead(s);
+        std::vector<uint8_t> bits = gditest::DibRows(s, colour);
+        HBITMAP bitmap = CreateDIBitmap(nullptr, reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()), CBM_INIT,
+                                        bits.data(), reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS);
+        const ov::Pixmap* p = ov::gdi::BitmapPixels(bitmap);
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < 3; ++y) {
+            const uint16_t* row = reinterpret_cast<const uint16_t*>(p->row(y));
+            for (int x = 0; x < width; ++x) {
+                uint32_t c = colour(x, y);
+                ASSERT_EQ(row[x], ((c >> 19) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F)))
+                    << "width " << width << " at " << x << "," << y;
+            }
+        }
+        DeleteObject(bitmap);
+    }
+    ov::ClearDisplayModeState();
 }
 
 TEST(CreateDIBitmap, RunLengthAndPaletteIndexTables) {
