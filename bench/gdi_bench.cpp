@@ -14,6 +14,7 @@
 #include "platform/device/screen_mode.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/pixmap.h"
+#include "platform/kernel/process_heap.h"
 #include "platform/win32.h"
 #include "support/image.h"
 
@@ -154,6 +155,7 @@ BENCHMARK(BM_Stretch565To640x480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Copy565SameSize)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    ov::ConfigureProcessHeap();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,10 +3,12 @@
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/modules.h"
+#include "platform/kernel/process_heap.h"
 #include "platform/trace/trace.h"
 #include "platform/win32.h"
 
 int main(int argc, char** argv) {
+    ov::ConfigureProcessHeap();
     ov::SetProgramPath(argc > 0 ? argv[0] : nullptr);
     ov::InstallExitTrace();
     std::string line = ov::JoinArguments(argc, argv);

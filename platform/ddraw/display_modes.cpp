@@ -22,8 +22,8 @@ bool ParseDisplayMode(const std::string& item, DisplayMode* mode) {
 
 std::vector<DisplayMode> OfferedDisplayModes() {
     std::vector<DisplayMode> modes;
-    const char* spec = std::getenv("OCULVIEW_MODES");
-    if (!spec || !*spec) {
+    const char* offered = std::getenv("OCULVIEW_MODES");
+    if (!offered || !*offered) {
         for (int bpp : {8, 16, 32}) {
             modes.push_back({640, 480, bpp});
             modes.push_back({800, 600, bpp});
@@ -31,7 +31,7 @@ std::vector<DisplayMode> OfferedDisplayModes() {
         }
         return modes;
     }
-    std::string text(spec);
+    std::string text(offered);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(',', start);

@@ -22,9 +22,11 @@ struct DeviceSlot {
     std::unique_ptr<Device> fallback;
 };
 
+// Never destroyed: exit handlers (the trace's `exit` line) still read the
+// clock after static destructors have run.
 DeviceSlot& Slot() {
-    static DeviceSlot slot;
-    return slot;
+    static DeviceSlot* slot = new DeviceSlot;
+    return *slot;
 }
 
 std::unique_ptr<Device> MakeDevice() {

@@ -118,12 +118,15 @@ std::vector<std::string> WrapLines(const text::Font* font, const std::string& te
     return lines;
 }
 
-void DrawStaticText(Pixmap& target, const RECT& r, const std::string& text, DWORD style) {
-    const text::Font* font = DialogFont();
+void DrawStaticText(Pixmap& target, const RECT& r, const user::ControlView& control, const text::Font* font) {
     const int lineHeight = text::LineHeight(font);
-    const DWORD align = style & 0x1F;
+    const DWORD align = control.style & 0x1F;
+    // The layer wrapped the text when it laid the control out; a view made
+    // elsewhere may leave that to the renderer.
+    const std::vector<std::string> lines =
+        control.lines.empty() ? WrapLines(font, control.text, r.right - r.left) : control.lines;
     int y = r.top;
-    for (const std::string& line : WrapLines(font, text, r.right - r.left)) {
+    for (const std::string& line : lines) {
         if (y >= r.bottom) break;
         int width = text::TextWidth(font, line);
         int x = r.left;
@@ -134,7 +137,7 @@ void DrawStaticText(Pixmap& target, const RECT& r, const std::string& text, DWOR
     }
 }
 
-void DrawButton(Pixmap& target, const RECT& r, const user::ControlView& control) {
+void DrawButton(Pixmap& target, const RECT& r, const user::ControlView& control, const text::Font* font) {
     RECT body = r;
     if (control.kind == user::ControlKind::DefPushButton) {
         // The default button wears an extra dark frame.
@@ -142,7 +145,6 @@ void DrawButton(Pixmap& target, const RECT& r, const user::ControlView& control)
         body = Inset(body, 1);
     }
     RaisedButton(target, body, control.pressed);
-    const text::Font* font = DialogFont();
     int width = text::TextWidth(font, control.text);
     int shift = control.pressed ? 1 : 0;
     int x = body.left + (body.right - body.left - width) / 2 + shift;
@@ -180,56 +182,65 @@ void DrawCloseBox(Pixmap& target, const RECT& box) {
     }
 }
 
-void DrawLayerWindow(Pixmap& target, const user::WindowView& window, int ox, int oy) {
-    const int w = window.rect.right - window.rect.left;
-    const int h = window.rect.bottom - window.rect.top;
-    const RECT outer{ox, oy, ox + w, oy + h};
+// Frame and caption bar; returns the caption's rectangle.
+RECT DrawFrame(Pixmap& target, const user::WindowView& window, const RECT& outer, const RECT& closeBox,
+               const text::Font* font) {
     Fill(target, outer, kFace);
     Edge(target, outer, kLight, kDark);
     Edge(target, Inset(outer, 1), kHighlight, kShadow);
-
     const int f = user::kFrameWidth;
-    const RECT caption{ox + f, oy + f, ox + w - f, oy + f + user::kCaptionHeight - 1};
+    const RECT caption{outer.left + f, outer.top + f, outer.right - f, outer.top + f + user::kCaptionHeight - 1};
     Fill(target, caption, window.active ? kActiveCaption : kInactiveCaption);
-    const int boxHeight = user::kCaptionHeight - 6;
-    const RECT closeBox{caption.right - 2 - (boxHeight + 2), caption.top + 2, caption.right - 2,
-                        caption.top + 2 + boxHeight};
-    DrawCloseBox(target, closeBox);
-    const text::Font* font = CaptionFont();
-    const RECT captionText{caption.left + 2, caption.top, closeBox.left - 2, caption.bottom};
+    LONG textRight = caption.right - 2;
+    if (!Empty(closeBox)) {
+        DrawCloseBox(target, closeBox);
+        textRight = closeBox.left - 2;
+    }
+    const RECT captionText{caption.left + 2, caption.top, textRight, caption.bottom};
     text::DrawTextLineClipped(target, captionText, caption.left + 3,
                               caption.top + (caption.bottom - caption.top - text::LineHeight(font)) / 2,
                               window.caption, font, window.active ? kCaptionText : kInactiveCaptionText, false, 0);
-
-    for (const user::ControlView& control : window.controls) {
-        const RECT r = Intersect(Offset(control.rect, ox, oy), Inset(outer, f));
-        if (Empty(r)) continue;
-        switch (control.kind) {
-        case user::ControlKind::PushButton:
-        case user::ControlKind::DefPushButton:
-            DrawButton(target, Offset(control.rect, ox, oy), control);
-            break;
-        case user::ControlKind::Text:
-            DrawStaticText(target, Offset(control.rect, ox, oy), control.text, control.style);
-            break;
-        case user::ControlKind::Bitmap:
-            DrawBitmap(target, Offset(control.rect, ox, oy), control);
-            break;
-        }
-    }
+    return caption;
 }
 
 }  // namespace
 
 void DrawWindow(Pixmap& target, const user::WindowView& window, int originX, int originY) {
-    if (window.layerDrawn) {
-        DrawLayerWindow(target, window, originX, originY);
+    const int dx = originX - window.rect.left;
+    const int dy = originY - window.rect.top;
+    const RECT outer = Offset(window.rect, dx, dy);
+    const RECT client = Offset(RECT{window.clientOrigin.x, window.clientOrigin.y, window.rect.right - user::kFrameWidth,
+                                    window.rect.bottom - user::kFrameWidth},
+                               dx, dy);
+    if (!window.layerDrawn) {
+        // An application window: what its paint drew, and a frame only when
+        // its client area lies inside one (a popup has none).
+        const bool framed = window.clientOrigin.x != window.rect.left || window.clientOrigin.y != window.rect.top;
+        if (framed) DrawFrame(target, window, outer, Offset(window.closeBox, dx, dy), CaptionFont());
+        if (window.client)
+            Blit(*window.client, target, window.clientOrigin.x + dx, window.clientOrigin.y + dy,
+                 framed ? Intersect(client, outer) : outer);
         return;
     }
-    if (!window.client) return;
-    const RECT bounds{originX, originY, originX + (window.rect.right - window.rect.left),
-                      originY + (window.rect.bottom - window.rect.top)};
-    Blit(*window.client, target, originX, originY, bounds);
+    const text::Font* font = window.font ? window.font : DialogFont();
+    DrawFrame(target, window, outer, Offset(window.closeBox, dx, dy), CaptionFont());
+    const RECT clientArea = Intersect(client, Inset(outer, user::kFrameWidth));
+    for (const user::ControlView& control : window.controls) {
+        const RECT r = Offset(control.rect, window.clientOrigin.x + dx, window.clientOrigin.y + dy);
+        if (Empty(Intersect(r, clientArea))) continue;
+        switch (control.kind) {
+        case user::ControlKind::PushButton:
+        case user::ControlKind::DefPushButton:
+            DrawButton(target, r, control, font);
+            break;
+        case user::ControlKind::Text:
+            DrawStaticText(target, Intersect(r, clientArea), control, font);
+            break;
+        case user::ControlKind::Bitmap:
+            DrawBitmap(target, r, control);
+            break;
+        }
+    }
 }
 
 std::unique_ptr<Pixmap> RenderStereoOutput(int phase) {

@@ -73,6 +73,9 @@ uint32_t ReadRgb(const Pixmap& pixmap, int x, int y) {
             const uint8_t* p = row + size_t(x) * 4;
             v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         }
+        // The display formats come first: stereo composition reads every pixel here.
+        if (pixels::IsRgb565(pixmap)) return pixels::Rgb565To32(v);
+        if (pixels::IsXrgb8888(pixmap)) return v & 0xFFFFFF;
         return pixels::Channel(pixmap.masks[0]).Widen(v) << 16 | pixels::Channel(pixmap.masks[1]).Widen(v) << 8 |
                pixels::Channel(pixmap.masks[2]).Widen(v);
     }
@@ -82,8 +85,38 @@ uint32_t ReadRgb(const Pixmap& pixmap, int x, int y) {
 
 void WriteRgb(Pixmap& pixmap, int x, int y, uint32_t rgb) {
     if (x < 0 || y < 0 || x >= pixmap.width || y >= pixmap.height || !pixmap.bits) return;
+    rgb &= 0xFFFFFF;
+    uint8_t* row = pixmap.row(y);
+    if (pixmap.bpp == 24) {
+        uint8_t* p = row + size_t(x) * 3;
+        p[0] = uint8_t(rgb);
+        p[1] = uint8_t(rgb >> 8);
+        p[2] = uint8_t(rgb >> 16);
+        return;
+    }
+    if (pixmap.bpp == 16 || pixmap.bpp == 32) {
+        // Called per pixel by glyph drawing and stereo composition: no
+        // converter is set up for one pixel, and the display formats are direct.
+        uint32_t v;
+        if (pixels::IsRgb565(pixmap)) {
+            v = pixels::Rgb8To565(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF);
+        } else if (pixels::IsXrgb8888(pixmap)) {
+            v = rgb;
+        } else {
+            v = pixels::Channel(pixmap.masks[0]).Narrow(rgb >> 16) | pixels::Channel(pixmap.masks[1]).Narrow(rgb >> 8 & 0xFF) |
+                pixels::Channel(pixmap.masks[2]).Narrow(rgb & 0xFF);
+        }
+        uint8_t* p = row + size_t(x) * size_t(pixmap.bpp / 8);
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        if (pixmap.bpp == 32) {
+            p[2] = uint8_t(v >> 16);
+            p[3] = uint8_t(v >> 24);
+        }
+        return;
+    }
     pixels::Writer writer(pixmap);
-    writer.Put(pixmap.row(y), x, rgb & 0xFFFFFF);
+    writer.Put(row, x, rgb);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,24 +41,21 @@ constexpr int kDefaultPixelSize = 13;
 
 struct FontCache {
     FT_Library library = nullptr;
-    bool initialised = false;
     std::map<std::tuple<std::string, int, bool>, std::unique_ptr<Font>> fonts;
-
-    ~FontCache() {
-        for (auto& entry : fonts)
-            if (entry.second->face) FT_Done_Face(entry.second->face);
-        if (library) FT_Done_FreeType(library);
-    }
 };
 
+// Fonts live as long as the process: text may still be drawn or measured
+// from exit handlers, after static destructors.
 FontCache& Cache() {
-    static FontCache cache;
-    if (!cache.initialised) {
-        cache.initialised = true;
-        if (FT_Init_FreeType(&cache.library) != 0) cache.library = nullptr;
-        FcInit();
-    }
-    return cache;
+    static FontCache* cache = [] {
+        auto* c = new FontCache;
+        if (FT_Init_FreeType(&c->library) != 0) c->library = nullptr;
+        // Faces are opened once and kept, so fontconfig is needed only to
+        // resolve names; its own caches go at exit.
+        if (FcInit()) std::atexit(FcFini);
+        return c;
+    }();
+    return *cache;
 }
 
 // Asks fontconfig for the file that stands in for `face`; empty when none.

@@ -57,13 +57,20 @@ bool KeyMatches(const ResourceKey& key, LPCSTR wanted) {
 }  // namespace
 
 bool ParseModuleImage(std::vector<uint8_t> fileBytes, ResourceImage* image, DWORD* error) {
-    image->bytes = std::move(fileBytes);
+    image->bytes.clear();
     image->entries.clear();
     bool ok;
-    if (IsPeFile(image->bytes)) {
+    if (IsPeFile(fileBytes)) {
+        image->bytes = std::move(fileBytes);
         ok = ReadPeResources(image, error);
-    } else if (IsElfFile(image->bytes)) {
-        ok = ReadElfResources(image, error);
+    } else if (IsElfFile(fileBytes)) {
+        auto read = [&fileBytes](uint64_t offset, uint64_t size, std::vector<uint8_t>* out) {
+            if (offset > fileBytes.size() || size > fileBytes.size() - offset) return false;
+            out->assign(fileBytes.begin() + static_cast<ptrdiff_t>(offset),
+                        fileBytes.begin() + static_cast<ptrdiff_t>(offset + size));
+            return true;
+        };
+        ok = ReadElfResources(fileBytes.size(), read, image, error);
     } else {
         *error = ERROR_BAD_EXE_FORMAT;
         ok = false;
@@ -90,28 +97,43 @@ std::shared_ptr<ResourceImage> LoadModuleImage(const std::string& posixPath, DWO
         *error = ERROR_ACCESS_DENIED;
         return nullptr;
     }
-    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxModuleFileSize) {
+    if (!S_ISREG(st.st_mode)) {
         *error = ERROR_BAD_EXE_FORMAT;
         return nullptr;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // The file shrank under us or could not be read: use what there is.
-            if (n < 0) {
-                *error = ErrorFromErrno(errno);
-                return nullptr;
-            }
-            bytes.resize(done);
-            break;
+    uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    auto read = [&fd, fileSize](uint64_t offset, uint64_t size, std::vector<uint8_t>* out) {
+        if (offset > fileSize || size > fileSize - offset) return false;
+        out->resize(static_cast<size_t>(size));
+        size_t done = 0;
+        while (done < out->size()) {
+            ssize_t n = pread(fd.get(), out->data() + done, out->size() - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;  // an error, or the file shrank under us
+            done += static_cast<size_t>(n);
         }
-        done += static_cast<size_t>(n);
+        return true;
+    };
+    std::vector<uint8_t> magic;
+    if (!read(0, fileSize < 4 ? fileSize : 4, &magic)) {
+        *error = ERROR_BAD_EXE_FORMAT;
+        return nullptr;
     }
     auto image = std::make_shared<ResourceImage>();
-    if (!ParseModuleImage(std::move(bytes), image.get(), error)) return nullptr;
+    bool ok;
+    if (IsElfFile(magic)) {
+        ok = ReadElfResources(fileSize, read, image.get(), error);
+    } else {
+        // PE modules are read whole: their resource data may lie in any
+        // section, and resource DLLs are small.
+        std::vector<uint8_t> bytes;
+        if (fileSize > kMaxModuleFileSize || !read(0, fileSize, &bytes)) {
+            *error = ERROR_BAD_EXE_FORMAT;
+            return nullptr;
+        }
+        ok = ParseModuleImage(std::move(bytes), image.get(), error);
+    }
+    if (!ok) return nullptr;
     return image;
 }
 

@@ -38,7 +38,7 @@ struct ResourceImage {
     const uint8_t* Data(const ResourceEntry& e) const { return bytes.data() + e.offset; }
 };
 
-// Largest module file the layer reads.
+// Largest PE file, ELF section header table or .rsrc section the layer reads.
 constexpr uint64_t kMaxModuleFileSize = 256u * 1024 * 1024;
 
 // Finds the resources in a whole file's bytes (PE: through the resource data

@@ -26,11 +26,12 @@ constexpr float kDuboisRight[3][3] = {
 
 double DecodeSrgb(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
-// sRGB in linear light, and back. Encoding gives the nearest 8-bit code
-// exactly. Buckets of linear light are cut by the float's exponent and top
-// seven mantissa bits, so each is at most 1/128 of its value wide: narrower
-// everywhere than the gap between neighbouring codes, and small enough to
-// stay in the first-level cache. The table gives the code at a bucket's low
+// sRGB in linear light, and back. Encoding gives the nearest 8-bit code,
+// as rounding the exact curve would (only values within a float's rounding
+// of a halfway point can differ). Buckets of linear light are cut by the
+// float's exponent and top seven mantissa bits, so each is at most 1/128 of
+// its value wide: narrower everywhere than the gap between neighbouring
+// codes, and few enough to stay in the first-level cache. The table gives the code at a bucket's low
 // end; one comparison with the threshold halfway to the next code settles
 // the rest.
 class LinearLight {
@@ -96,7 +97,7 @@ const DuboisTables& Tables() {
     return tables;
 }
 
-uint32_t Dubois(uint32_t l, uint32_t r) {
+__attribute__((always_inline)) inline uint32_t Dubois(uint32_t l, uint32_t r) {
     const DuboisTables& t = Tables();
     const float* p[6] = {t.part[0][l >> 16 & 0xFF], t.part[1][l >> 8 & 0xFF], t.part[2][l & 0xFF],
                          t.part[3][r >> 16 & 0xFF], t.part[4][r >> 8 & 0xFF], t.part[5][r & 0xFF]};

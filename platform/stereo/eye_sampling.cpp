@@ -29,9 +29,45 @@ bool IsRgb565(const Pixmap& pixmap) {
            (m[0] == kRgb565Masks[0] && m[1] == kRgb565Masks[1] && m[2] == kRgb565Masks[2]);
 }
 
-inline uint32_t WidenRgb565(uint32_t p) {
-    const uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+template <typename T>
+inline T WidenRgb565(T p) {
+    const T r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
     return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+// Four pixels at a time: every source row of every eye passes through here,
+// and the compiler's default optimisation level does not vectorise loops.
+typedef uint16_t Vec4x16 __attribute__((vector_size(8)));
+typedef uint32_t Vec4x32 __attribute__((vector_size(16)));
+
+void WidenRgb565Row(const uint8_t* row, int n, uint32_t* out) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Vec4x16 narrow;
+        std::memcpy(&narrow, row + size_t(i) * 2, sizeof narrow);
+        const Vec4x32 wide = WidenRgb565(__builtin_convertvector(narrow, Vec4x32));
+        std::memcpy(out + i, &wide, sizeof wide);
+    }
+    for (; i < n; ++i) {
+        uint16_t p;
+        std::memcpy(&p, row + size_t(i) * 2, sizeof p);
+        out[i] = WidenRgb565<uint32_t>(p);
+    }
+}
+
+void CopyXrgbRow(const uint8_t* row, int n, uint32_t* out) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Vec4x32 p;
+        std::memcpy(&p, row + size_t(i) * 4, sizeof p);
+        p &= 0xFFFFFF;
+        std::memcpy(out + i, &p, sizeof p);
+    }
+    for (; i < n; ++i) {
+        uint32_t p;
+        std::memcpy(&p, row + size_t(i) * 4, sizeof p);
+        out[i] = p & 0xFFFFFF;
+    }
 }
 
 }  // namespace
@@ -54,11 +90,9 @@ const uint32_t* EyeSampler::Source(int y) const {
     uint32_t* out = converted_.data();
     const uint8_t* row = eye_.row(sy);
     if (IsRgb565(eye_)) {
-        const auto* pixels = reinterpret_cast<const uint16_t*>(row);
-        for (int i = 0; i < n; ++i) out[i] = WidenRgb565(pixels[i]);
+        WidenRgb565Row(row, n, out);
     } else if (IsXrgb(eye_)) {
-        const auto* pixels = reinterpret_cast<const uint32_t*>(row);
-        for (int i = 0; i < n; ++i) out[i] = pixels[i] & 0xFFFFFF;
+        CopyXrgbRow(row, n, out);
     } else if (eye_.bpp == 24) {
         for (int i = 0; i < n; ++i) {
             const uint8_t* p = row + size_t(i) * 3;

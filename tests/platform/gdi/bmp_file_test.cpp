@@ -57,6 +57,44 @@ TEST(BmpFile, EveryPrefixOfAGoodFileIsRefusedOrLoadedCleanly) {
     }
 }
 
+// Seeded byte mutations of the headers, tables and first pixels of good
+// files: whatever they become, loading stays inside the bytes (the
+// sanitizer build checks that) and a loaded picture is sound.
+TEST(BmpFile, MutatedHeadersNeverLeadOutsideTheFile) {
+    const char* files[] = {"g/pal4rle.bmp", "g/pal8rle.bmp", "g/pal8v5.bmp", "g/rgb16-565.bmp", "g/pal8os2.bmp",
+                           "g/rgb32bf.bmp", "q/rgba32-61754.bmp", "g/pal1.bmp"};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int loaded = 0, tries = 0;
+    for (const char* name : files) {
+        const std::vector<uint8_t> original = ReadFile(ovtest::SharedDir() + "/bmpsuite/" + name);
+        ASSERT_FALSE(original.empty()) << name;
+        for (int i = 0; i < 400; ++i, ++tries) {
+            std::vector<uint8_t> bytes = original;
+            int edits = 1 + int(next() >> 29);
+            for (int e = 0; e < edits; ++e) {
+                size_t at = (next() >> 8) % std::min<size_t>(bytes.size(), 14 + 124 + 64);
+                bytes[at] = (next() >> 24) & 1 ? uint8_t(next() >> 24) : uint8_t(bytes[at] ^ (1u << ((next() >> 28) & 7)));
+            }
+            if ((next() >> 24) & 1) bytes.resize((next() >> 8) % bytes.size());
+            HBITMAP bitmap = ov::gdi::LoadDibSection(bytes.data(), bytes.size(), true);
+            if (!bitmap) continue;
+            ++loaded;
+            const ov::Pixmap* p = ov::gdi::BitmapPixels(bitmap);
+            ASSERT_NE(p, nullptr);
+            EXPECT_GT(p->width, 0);
+            EXPECT_GT(p->height, 0);
+            EXPECT_LE(uint64_t(p->width) * uint64_t(p->height) * 4, ov::kMaxPixelBytes);
+            if (uint64_t(p->width) * uint64_t(p->height) < 1000000) {
+                std::vector<uint8_t> rgb = ov::ToRgb24(*p);
+                EXPECT_EQ(rgb.size(), size_t(p->width) * size_t(p->height) * 3);
+            }
+            EXPECT_TRUE(DeleteObject(bitmap));
+        }
+    }
+    std::printf("mutated files: %d of %d loaded\n", loaded, tries);
+}
+
 TEST(BmpFile, HandMadeVariantsLoadOrAreRefused) {
     DibSpec pal8;
     pal8.bpp = 8;

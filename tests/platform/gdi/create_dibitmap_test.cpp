@@ -40,6 +40,8 @@ HBITMAP Convert(const Case& c, int* colourCount) {
     int n = c.bpp == 1 ? 2 : 7;
     if (c.bpp <= 8) s.palette.assign(kColours, kColours + n);
     if (c.bpp <= 8 && c.header != Header::Core) s.clrUsed = uint32_t(n);
+    // A core header's table always has an entry for every index.
+    if (c.bpp <= 8 && c.header == Header::Core) s.palette.resize(size_t(1) << c.bpp, 0x808080);
     *colourCount = n;
     std::vector<uint8_t> dib = gditest::DibHead(s);
     std::vector<uint8_t> bits = gditest::DibRows(s, [&](int x, int y) {

@@ -239,6 +239,48 @@ TEST_F(DialogTest, StaticTextKeepsItsLineBreaksAndWrapsToItsWidth) {
     EXPECT_EQ(lines[2].substr(0, 7), "  While");
 }
 
+// The whole road from a module's resources: template, font and logo bitmap.
+TEST_F(DialogTest, TheViewersPromptComesFromItsModuleWithItsLogo) {
+    std::string viewer = std::string(OCULVIEW_BINARY_DIR) + "/src/oculview";
+    if (!ovtest::FileExists(viewer)) GTEST_SKIP() << "the viewer is not built";
+    HMODULE module = LoadLibraryA(viewer.c_str());
+    ASSERT_TRUE(module);
+    std::vector<WindowView> seen;
+    int logoWidth = 0, logoHeight = 0;  // the pixels live only as long as the dialog
+    device.then([&] {
+        seen = ov::user::VisibleWindows();
+        for (const ControlView& control : seen.at(0).controls) {
+            if (control.kind == ControlKind::Bitmap && control.bitmap) {
+                logoWidth = control.bitmap->width;
+                logoHeight = control.bitmap->height;
+            }
+        }
+    });
+    device.then(Key(VK_ESCAPE));
+    log.centre = false;
+    EXPECT_EQ(DialogBoxParamA(module, MAKEINTRESOURCEA(101), nullptr, PromptProc, 0), IDCANCEL);
+    FreeLibrary(module);
+
+    ASSERT_EQ(seen.size(), 1u);
+    const ControlView* logo = nullptr;
+    for (const ControlView& control : seen[0].controls)
+        if (control.kind == ControlKind::Bitmap) logo = &control;
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logoWidth, 360);
+    EXPECT_EQ(logoHeight, 54);
+    // A bitmap static takes its image's size.
+    EXPECT_EQ(logo->rect.right - logo->rect.left, 360);
+    EXPECT_EQ(logo->rect.bottom - logo->rect.top, 54);
+
+    std::vector<std::string> lines = TraceLines();
+    ASSERT_EQ(lines.size(), 2u);
+    ovtest::TraceLine dialog;
+    ASSERT_TRUE(ovtest::ParseTraceLine(lines[0], &dialog));
+    EXPECT_EQ(dialog.str("module"), "oculview");
+    EXPECT_EQ(dialog.num("id"), 101);
+    EXPECT_EQ(dialog.arrays["texts"].size(), 4u);
+}
+
 TEST_F(DialogTest, AMissingTemplateGivesMinusOneAndNoDialog) {
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(4711), nullptr, PromptProc, 0), -1);
     EXPECT_EQ(DialogBoxParamA(nullptr, "NOSUCHDIALOG", nullptr, PromptProc, 0), -1);
