@@ -110,6 +110,7 @@ std::unique_ptr<Pixmap> Decode(const uint8_t* data, size_t size, bool hasFileHea
 std::unique_ptr<Pixmap> Resized(std::unique_ptr<Pixmap> pixels, int cx, int cy) {
     int width = cx ? cx : pixels->width, height = cy ? cy : pixels->height;
     if (width == pixels->width && height == pixels->height) return pixels;
+    if (uint64_t(width) * uint64_t(height) * 4 > kMaxPixelBytes) return nullptr;
     auto out = CreatePixmap(width, height, pixels->bpp, pixels->masks);
     if (!out) return nullptr;
     out->palette = pixels->palette;

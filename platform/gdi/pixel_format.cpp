@@ -209,24 +209,37 @@ void Bgr24RowTo565Scalar(const uint8_t* src, uint16_t* dst, int count) {
 }
 
 #if defined(__x86_64__)
+// 0x00RRGGBB in each 32-bit lane to RGB565 in the low four 16-bit words of
+// each 128-bit lane.
+__attribute__((target("ssse3"), always_inline)) inline __m128i Narrow565Lanes(__m128i v) {
+    const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x07E0), blue = _mm_set1_epi32(0x001F);
+    const __m128i lowWords = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 8), red), _mm_and_si128(_mm_srli_epi32(v, 5), green)),
+                     _mm_and_si128(_mm_srli_epi32(v, 3), blue));
+    return _mm_shuffle_epi8(v, lowWords);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Narrow565Lanes(__m256i v) {
+    const __m256i red = _mm256_set1_epi32(0xF800), green = _mm256_set1_epi32(0x07E0), blue = _mm256_set1_epi32(0x001F);
+    const __m256i lowWords = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
+                                              12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    v = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), red), _mm256_and_si256(_mm256_srli_epi32(v, 5), green)),
+        _mm256_and_si256(_mm256_srli_epi32(v, 3), blue));
+    return _mm256_shuffle_epi8(v, lowWords);
+}
+
 // Eight pixels a step: each group of four is spread into 32-bit lanes,
 // narrowed in the lanes, and the low halves gathered into one store.
 __attribute__((target("ssse3"))) void Bgr24RowTo565Ssse3(const uint8_t* src, uint16_t* dst, int count) {
     const __m128i spreadLow = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i spreadHigh = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
-    const __m128i lowWords = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x07E0), blue = _mm_set1_epi32(0x001F);
     int i = 0;
     for (; i + 8 <= count; i += 8, src += 24) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
-        __m128i p[2] = {_mm_shuffle_epi8(a, spreadLow), _mm_shuffle_epi8(b, spreadHigh)};
-        for (__m128i& v : p) {
-            v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 8), red), _mm_and_si128(_mm_srli_epi32(v, 5), green)),
-                             _mm_and_si128(_mm_srli_epi32(v, 3), blue));
-            v = _mm_shuffle_epi8(v, lowWords);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi64(p[0], p[1]));
+        __m128i low = Narrow565Lanes(_mm_shuffle_epi8(a, spreadLow)), high = Narrow565Lanes(_mm_shuffle_epi8(b, spreadHigh));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi64(low, high));
     }
     Bgr24RowTo565Scalar(src, dst + i, count - i);
 }
@@ -239,9 +252,6 @@ __attribute__((target("avx2"))) void Bgr24RowTo565Avx2(const uint8_t* src, uint1
                                                4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i spreadHigh = _mm256_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1, 4, 5, 6, -1,
                                                 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
-    const __m256i lowWords = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8,
-                                              9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i red = _mm256_set1_epi32(0xF800), green = _mm256_set1_epi32(0x07E0), blue = _mm256_set1_epi32(0x001F);
     int i = 0;
     for (; i + 16 <= count; i += 16, src += 48) {
         // The loop outruns the hardware prefetcher on big pictures; asking
@@ -251,14 +261,9 @@ __attribute__((target("avx2"))) void Bgr24RowTo565Avx2(const uint8_t* src, uint1
         auto load = [src](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + offset)); };
         __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(load(0)), load(24), 1);
         __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(load(8)), load(32), 1);
-        __m256i p[2] = {_mm256_shuffle_epi8(a, spreadLow), _mm256_shuffle_epi8(b, spreadHigh)};
-        for (__m256i& v : p) {
-            v = _mm256_or_si256(
-                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), red), _mm256_and_si256(_mm256_srli_epi32(v, 5), green)),
-                _mm256_and_si256(_mm256_srli_epi32(v, 3), blue));
-            v = _mm256_shuffle_epi8(v, lowWords);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_unpacklo_epi64(p[0], p[1]));
+        __m256i low = Narrow565Lanes(_mm256_shuffle_epi8(a, spreadLow)),
+                high = Narrow565Lanes(_mm256_shuffle_epi8(b, spreadHigh));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_unpacklo_epi64(low, high));
     }
     Bgr24RowTo565Ssse3(src, dst + i, count - i);
 }

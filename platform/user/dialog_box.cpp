@@ -184,7 +184,7 @@ INT_PTR RunDialog(HINSTANCE module, const resources::DialogTemplate& dialog, con
     params.instance = module;
     params.layer = std::make_unique<LayerData>();
     params.layer->kind = LayerKind::Dialog;
-    params.layer->owner = owner;
+    params.layer->owner = TopLevelOf(owner);
     params.layer->modal = &state;
     params.layer->ownerGoneResult = IDCANCEL;
     params.layer->dialogProc = proc;

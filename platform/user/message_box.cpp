@@ -141,7 +141,7 @@ extern "C" int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     params.traced = false;
     params.layer = std::make_unique<LayerData>();
     params.layer->kind = LayerKind::MessageBox;
-    params.layer->owner = owner;
+    params.layer->owner = TopLevelOf(owner);
     params.layer->modal = &state;
     params.layer->ownerGoneResult = OwnerGoneResult(type);
     params.layer->font = font;

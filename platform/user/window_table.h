@@ -59,6 +59,7 @@ struct Window {
     DWORD style = 0;
     DWORD exStyle = 0;
     HWND parent = nullptr;  // children only; owners live in LayerData
+    std::vector<HWND> children;  // in creation order
     int id = 0;             // a child's control id
     RECT rect{0, 0, 0, 0};  // top-level: desktop; child: the parent's client area
     WNDPROC proc = nullptr;

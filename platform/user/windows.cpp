@@ -43,10 +43,8 @@ std::vector<Window*> AllWindows() {
 }
 
 std::vector<HWND> ChildrenOf(HWND parent) {
-    std::vector<HWND> children;
-    for (auto& entry : Windows().windows)
-        if (entry.second->parent == parent && parent) children.push_back(entry.second->hwnd);
-    return children;
+    Window* window = FindWindow(parent);
+    return window ? window->children : std::vector<HWND>();
 }
 
 HWND TopLevelOf(HWND hwnd) {
@@ -158,6 +156,12 @@ void Forget(HWND hwnd) {
     if (found == windows.end()) return;
     std::unique_ptr<Window> gone = std::move(found->second);
     windows.erase(found);
+    // A parent on its way out drops the whole list at once.
+    Window* parent = FindWindow(gone->parent);
+    if (parent && !parent->destroying) {
+        auto& siblings = parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
+    }
     if (gone->control && gone->control->bitmap) DeleteObject(gone->control->bitmap);
 }
 
@@ -204,6 +208,7 @@ HWND CreateWindowFrom(CreateParams& params) {
     window->backing = MakeBackingStore(*window);
     Window* record = window.get();
     table.windows[reinterpret_cast<uintptr_t>(hwnd)] = std::move(window);
+    if (record->parent) FindWindow(record->parent)->children.push_back(hwnd);
 
     CREATESTRUCTA create{};
     create.lpCreateParams = params.param;
@@ -281,8 +286,10 @@ BOOL DestroyWindow(HWND hwnd) {
     // window go first; they end with the answer that does nothing.
     if (window->layer) EndModal(hwnd, window->layer->ownerGoneResult);
     std::vector<HWND> owned;
-    for (Window* other : AllWindows())
-        if (other->layer && other->layer->owner == hwnd && !other->destroying) owned.push_back(other->hwnd);
+    if (!window->parent) {
+        for (Window* other : AllWindows())
+            if (other->layer && other->layer->owner == hwnd && !other->destroying) owned.push_back(other->hwnd);
+    }
     for (HWND other : owned) {
         Window* box = FindWindow(other);
         if (!box) continue;

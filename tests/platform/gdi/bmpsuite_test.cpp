@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -185,12 +187,15 @@ TEST(BmpSuite, EveryFileLoadsAsTheManifestSaysAndNothingCrashes) {
     const std::string profileDependent = "q/rgb24prof2.bmp";
     int matching = 0, loaded = 0, mismatching = 0, refused = 0, crashed = 0;
     std::string loadedNames;
+    std::map<std::string, std::array<int, 5>> byClass;  // matching, loaded, not matching, refused, crashed
     for (const Entry& e : entries) {
         // Only pictures that must load are compared; a bad file that loads
         // is compared where the manifest names a reference.
         bool mustLoad = e.cls == "g" || (e.cls == "q" && e.inSubset == "yes") || (e.cls == "extra" && e.inSubset == "yes");
         bool mustRefuse = (e.cls == "q" && e.inSubset == "no") || e.cls == "x" || (e.cls == "extra" && e.inSubset == "no");
         Result r = LoadInChild(e.file, e.refs);
+        std::array<int, 5>& row = byClass[e.cls];
+        ++row[r.outcome == kMatching ? 0 : r.outcome == kLoaded ? 1 : r.outcome == kMismatch ? 2 : r.outcome == kRefused ? 3 : 4];
         switch (r.outcome) {
         case kMatching: ++matching; break;
         case kLoaded:
@@ -218,6 +223,9 @@ TEST(BmpSuite, EveryFileLoadsAsTheManifestSaysAndNothingCrashes) {
     std::printf("bmpsuite: %d loaded and matching, %d loaded without a reference, %d loaded not matching, "
                 "%d refused, %d crashed (of %zu)\n",
                 matching, loaded, mismatching, refused, crashed, entries.size());
+    std::printf("class   matching  loaded-no-ref  not-matching  refused  crashed\n");
+    for (const auto& [cls, row] : byClass)
+        std::printf("%-7s %8d  %13d  %12d  %7d  %7d\n", cls.c_str(), row[0], row[1], row[2], row[3], row[4]);
     std::printf("loaded without a reference:%s\n", loadedNames.c_str());
     EXPECT_EQ(crashed, 0);
 }
