@@ -127,7 +127,12 @@ extern "C" BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, U
     uint16_t rootLength;
     ByteView header(static_cast<const uint8_t*>(block), 2);
     header.U16(0, &rootLength);
-    ByteView bytes(static_cast<const uint8_t*>(block), rootLength);
+    // A block this layer filled is known by its size, which bounds the root
+    // even when the copy in the caller's memory has been changed since.
+    uint64_t limit = rootLength;
+    auto filled = FilledBlocks().find(block);
+    if (filled != FilledBlocks().end() && filled->second < limit) limit = filled->second;
+    ByteView bytes(static_cast<const uint8_t*>(block), static_cast<size_t>(limit));
     VersionNode node;
     if (!ReadVersionRoot(bytes, &node)) return FALSE;
     std::vector<std::string> parts = SplitPath(subBlock);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string>
 
 namespace rescomp {
 
@@ -235,7 +236,7 @@ bool Tokenize(const std::string& text, const std::shared_ptr<const std::string>&
             t.kind = TokenKind::Identifier;
             while (i < text.size() && IsIdentChar(text[i])) ++i;
             t.text = text.substr(start, i - start);
-        } else if (std::string(",|(){}+-~&*/").find(c) != std::string::npos) {
+        } else if (std::string(",|(){}+-~&*/!=<>").find(c) != std::string::npos) {
             t.kind = TokenKind::Punct;
             t.text = std::string(1, c);
             ++i;
@@ -298,24 +299,40 @@ bool Preprocessor::Directive(const std::string& lineText, Source& src, int lineN
         return rest.substr(0, e);
     };
 
-    if (name == "ifdef" || name == "ifndef") {
-        std::string symbol = firstWord();
-        if (symbol.empty()) return Fail(error, src.file, lineNo, "#" + name, "missing symbol");
-        bool defined = macros_.count(symbol) != 0;
+    if (name == "ifdef" || name == "ifndef" || name == "if") {
         bool parent = Active();
-        conditionals_.push_back({parent && (name == "ifdef" ? defined : !defined), parent, false});
+        bool condition = false;
+        if (name == "if") {
+            if (parent && !Condition(rest, src, lineNo, &condition, error)) return false;
+        } else {
+            std::string symbol = firstWord();
+            if (symbol.empty()) return Fail(error, src.file, lineNo, "#" + name, "missing symbol");
+            condition = (macros_.count(symbol) != 0) == (name == "ifdef");
+        }
+        conditionals_.push_back({parent && condition, parent, false, condition});
+        return true;
+    }
+    if (name == "elif") {
+        if (conditionals_.empty() || conditionals_.back().elseSeen)
+            return Fail(error, src.file, lineNo, "#elif", "#elif without #if");
+        Conditional& c = conditionals_.back();
+        bool condition = false;
+        if (c.parentActive && !c.taken && !Condition(rest, src, lineNo, &condition, error)) return false;
+        c.active = c.parentActive && !c.taken && condition;
+        c.taken = c.taken || condition;
         return true;
     }
     if (name == "else") {
         if (conditionals_.empty() || conditionals_.back().elseSeen)
-            return Fail(error, src.file, lineNo, "#else", "#else without #ifdef");
+            return Fail(error, src.file, lineNo, "#else", "#else without #if");
         Conditional& c = conditionals_.back();
-        c.active = c.parentActive && !c.active;
+        c.active = c.parentActive && !c.taken;
+        c.taken = true;
         c.elseSeen = true;
         return true;
     }
     if (name == "endif") {
-        if (conditionals_.empty()) return Fail(error, src.file, lineNo, "#endif", "#endif without #ifdef");
+        if (conditionals_.empty()) return Fail(error, src.file, lineNo, "#endif", "#endif without #if");
         conditionals_.pop_back();
         return true;
     }
@@ -357,6 +374,140 @@ bool Preprocessor::Directive(const std::string& lineText, Source& src, int lineN
     return Fail(error, src.file, lineNo, "#" + name, "unsupported directive");
 }
 
+namespace {
+
+// Integer expressions of #if: numbers, ( ), unary - ~ !, * / + - < > <= >=
+// == != & | && ||; names left after macro replacement count as 0.
+class ConditionParser {
+public:
+    ConditionParser(const std::vector<Token>& t, Diagnostic* error) : t_(t), error_(error) {}
+
+    bool Parse(int64_t* v) {
+        if (!Or(v)) return false;
+        if (pos_ < t_.size()) return Bad(t_[pos_], "unexpected token in #if");
+        return true;
+    }
+
+private:
+    bool Is(const char* op) const {
+        size_t n = std::char_traits<char>::length(op);
+        if (pos_ + n > t_.size()) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (t_[pos_ + i].kind != TokenKind::Punct || t_[pos_ + i].text[0] != op[i]) return false;
+        // A lone '<' is not the start of "<=" and so on.
+        if (n == 1 && pos_ + 1 < t_.size() && t_[pos_ + 1].kind == TokenKind::Punct) {
+            char next = t_[pos_ + 1].text[0];
+            if ((op[0] == '&' && next == '&') || (op[0] == '|' && next == '|') || next == '=') return false;
+        }
+        return true;
+    }
+    bool Take(const char* op) {
+        if (!Is(op)) return false;
+        pos_ += std::char_traits<char>::length(op);
+        return true;
+    }
+    bool Bad(const Token& at, const char* message) {
+        return Fail(error_, at.file, at.line, at.text, message);
+    }
+    bool Unary(int64_t* v) {
+        if (pos_ >= t_.size()) {
+            Token end;
+            if (!t_.empty()) end = t_.back();
+            end.text = "end of line";
+            return Bad(end, "incomplete #if expression");
+        }
+        const Token& t = t_[pos_];
+        if (t.kind == TokenKind::Number || t.kind == TokenKind::Identifier) {
+            ++pos_;
+            *v = t.kind == TokenKind::Number ? t.number : 0;
+            return true;
+        }
+        if (Take("(")) {
+            if (!Or(v)) return false;
+            if (!Take(")")) return Bad(pos_ < t_.size() ? t_[pos_] : t, "expected ')'");
+            return true;
+        }
+        for (const char* op : {"-", "~", "!"}) {
+            if (!Take(op)) continue;
+            if (!Unary(v)) return false;
+            *v = op[0] == '-' ? -*v : op[0] == '~' ? ~*v : !*v;
+            return true;
+        }
+        return Bad(t, "expected a number");
+    }
+    bool Binary(int level, int64_t* v) {
+        static const std::vector<std::vector<const char*>> levels = {
+            {"||"}, {"&&"}, {"|"}, {"&"}, {"==", "!="}, {"<=", ">=", "<", ">"}, {"+", "-"}, {"*", "/"}};
+        if (level == static_cast<int>(levels.size())) return Unary(v);
+        if (!Binary(level + 1, v)) return false;
+        for (;;) {
+            const char* found = nullptr;
+            for (const char* op : levels[static_cast<size_t>(level)])
+                if (Is(op)) {
+                    found = op;
+                    break;
+                }
+            if (!found) return true;
+            const Token& at = t_[pos_];
+            Take(found);
+            int64_t r;
+            if (!Binary(level + 1, &r)) return false;
+            std::string op = found;
+            if (op == "||") *v = *v || r;
+            else if (op == "&&") *v = *v && r;
+            else if (op == "|") *v |= r;
+            else if (op == "&") *v &= r;
+            else if (op == "==") *v = *v == r;
+            else if (op == "!=") *v = *v != r;
+            else if (op == "<=") *v = *v <= r;
+            else if (op == ">=") *v = *v >= r;
+            else if (op == "<") *v = *v < r;
+            else if (op == ">") *v = *v > r;
+            else if (op == "+") *v += r;
+            else if (op == "-") *v -= r;
+            else if (op == "*") *v *= r;
+            else if (r == 0) return Bad(at, "division by zero in #if");
+            else *v /= r;
+        }
+    }
+    bool Or(int64_t* v) { return Binary(0, v); }
+
+    const std::vector<Token>& t_;
+    size_t pos_ = 0;
+    Diagnostic* error_;
+};
+
+}  // namespace
+
+bool Preprocessor::Condition(const std::string& text, Source& src, int lineNo, bool* value, Diagnostic* error) {
+    std::vector<Token> raw, expanded;
+    if (!Tokenize(text, src.file, lineNo, &raw, error)) return false;
+    // "defined NAME" and "defined(NAME)" are answered before any name is
+    // replaced.
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i].kind != TokenKind::Identifier || raw[i].text != "defined") {
+            Emit(raw[i], &expanded, 0);
+            continue;
+        }
+        bool parens = i + 1 < raw.size() && raw[i + 1].text == "(";
+        size_t nameAt = i + (parens ? 2 : 1);
+        if (nameAt >= raw.size() || raw[nameAt].kind != TokenKind::Identifier ||
+            (parens && (nameAt + 1 >= raw.size() || raw[nameAt + 1].text != ")")))
+            return Fail(error, src.file, lineNo, "defined", "bad use of defined");
+        Token result = raw[i];
+        result.kind = TokenKind::Number;
+        result.number = macros_.count(raw[nameAt].text) ? 1 : 0;
+        expanded.push_back(result);
+        i = nameAt + (parens ? 1 : 0);
+    }
+    if (expanded.empty()) return Fail(error, src.file, lineNo, "#if", "missing condition");
+    int64_t v = 0;
+    ConditionParser parser(expanded, error);
+    if (!parser.Parse(&v)) return false;
+    *value = v != 0;
+    return true;
+}
+
 bool Preprocessor::ScanFile(const std::string& rawText, const std::shared_ptr<const std::string>& file, int depth,
                             std::vector<Token>* out, Diagnostic* error) {
     std::string text = StripComments(rawText);
@@ -392,7 +543,7 @@ bool Preprocessor::ScanFile(const std::string& rawText, const std::shared_ptr<co
         for (const Token& t : tokens) Emit(t, out, 0);
     }
     if (conditionals_.size() != conditionalDepth)
-        return Fail(error, file, lineNo, "#ifdef", "#ifdef without #endif");
+        return Fail(error, file, lineNo, "#if", "#if without #endif");
     return true;
 }
 

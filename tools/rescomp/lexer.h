@@ -53,7 +53,10 @@ private:
         bool active;
         bool parentActive;
         bool elseSeen;
+        bool taken;  // some branch so far was chosen
     };
+    // The value of an #if or #elif condition.
+    bool Condition(const std::string& text, Source& src, int lineNo, bool* value, Diagnostic* error);
     std::vector<Conditional> conditionals_;
     bool Active() const { return conditionals_.empty() || conditionals_.back().active; }
 };

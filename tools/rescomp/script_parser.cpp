@@ -415,6 +415,16 @@ private:
         return true;
     }
 
+    // Ids are 16 bits in a DIALOG and 32 bits in a DIALOGEX; -1 ("none")
+    // fits both.
+    bool ControlId(bool extended, uint32_t* id) {
+        const Token& at = Peek();
+        if (!Expression(id)) return false;
+        int32_t s = static_cast<int32_t>(*id);
+        if (!extended && *id > 0xFFFF && !(s < 0 && s >= -32768)) return Fail(at, "control id does not fit 16 bits");
+        return true;
+    }
+
     bool Rectangle(DialogControl* c) {
         return Short(&c->x) && Expect(',') && Short(&c->y) && Expect(',') && Short(&c->cx) && Expect(',') &&
                Short(&c->cy);
@@ -459,20 +469,20 @@ private:
             Next();
             c->windowClass.kind = NameOrOrdinal::Ordinal;
             c->windowClass.ordinal = s.atom;
-            return ControlText(&c->text) && Expect(',') && Expression(&c->id) && Expect(',') && Rectangle(c) &&
+            return ControlText(&c->text) && Expect(',') && ControlId(extended, &c->id) && Expect(',') && Rectangle(c) &&
                    Tail(extended, s.style, c, true);
         }
         if (word == "EDITTEXT") {
             Next();
             c->windowClass.kind = NameOrOrdinal::Ordinal;
             c->windowClass.ordinal = kAtomEdit;
-            return Expression(&c->id) && Expect(',') && Rectangle(c) &&
+            return ControlId(extended, &c->id) && Expect(',') && Rectangle(c) &&
                    Tail(extended, kWsChild | kWsVisible | kWsTabStop | kWsBorder, c, true);
         }
         if (word == "CONTROL") {
             Next();
             uint32_t style;
-            if (!ControlText(&c->text) || !Expect(',') || !Expression(&c->id) || !Expect(',') ||
+            if (!ControlText(&c->text) || !Expect(',') || !ControlId(extended, &c->id) || !Expect(',') ||
                 !ControlClass(&c->windowClass) || !Expect(',') || !Style(kWsChild | kWsVisible, &style) ||
                 !Expect(',') || !Rectangle(c) || !Tail(extended, style, c, false))
                 return false;

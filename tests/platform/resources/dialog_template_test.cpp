@@ -1,4 +1,6 @@
 // ParseDialogTemplate over hand-assembled DLGTEMPLATE and DLGTEMPLATEEX data.
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "platform/resources/dialog_template.h"
@@ -142,6 +144,22 @@ TEST(DialogTemplate, TruncatedOrOvercountedTemplatesAreRefused) {
     fixture::Put16(&classic, 8, 0xFFFF);
     EXPECT_FALSE(ov::resources::ParseDialogTemplate(classic.data(), classic.size(), &t));
     EXPECT_FALSE(ov::resources::ParseDialogTemplate(nullptr, 0, &t));
+}
+
+// Random damage: whatever the bytes say, a parsed template holds no more
+// items than its data could describe.
+TEST(DialogTemplate, DamagedTemplatesAreParsedWithinTheirBytes) {
+    std::mt19937 random(7);
+    for (Bytes original : {ClassicTemplate(), ExtendedTemplate()}) {
+        for (int round = 0; round < 5000; ++round) {
+            Bytes data = original;
+            for (int k = 0; k < 4; ++k) data[random() % data.size()] = static_cast<uint8_t>(random());
+            ov::resources::DialogTemplate t;
+            if (ov::resources::ParseDialogTemplate(data.data(), data.size(), &t)) {
+                EXPECT_LE(t.items.size() * 18, data.size());
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -149,6 +149,23 @@ TEST(VersionInfo, ReadsFixedInfoAndStringsFromAnyModuleFile) {
     }
 }
 
+// A caller that damages its copy of the block gets no answer, and no read
+// past the size it handed to GetFileVersionInfoA.
+TEST(VersionInfo, QueriesStayInsideTheFilledBlock) {
+    ovtest::TempDir dir;
+    std::string path = WriteModule(dir, "v.dll", fixture::WrapInPe(fixture::BuildTree(SampleResources(), fixture::kSectionRva), nullptr));
+    DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    ASSERT_LT(size, 0xFFFFu);
+    std::vector<uint8_t> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+    fixture::Put16(&block, 0, 0xFFFF);
+    LPVOID value = nullptr;
+    UINT len = 0;
+    EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\FileVersion", &value, &len));
+    EXPECT_FALSE(VerQueryValueA(block.data(), "\\", &value, &len));
+}
+
 TEST(VersionInfo, ModuleWithoutVersionGivesZeroSize) {
     ovtest::TempDir dir;
     auto resources = SampleResources();

@@ -47,6 +47,8 @@ const ErrorCase kCases[] = {
     {"MissingInclude", "#include \"absent.h\"\n", 1, "absent.h", "cannot open include file"},
     {"Duplicate", "LOGO BITMAP \"pic.bmp\"\nlogo BITMAP \"pic.bmp\"\n", 2, "logo", "duplicate resource"},
     {"OversizedCoordinate", "1 DIALOG 0, 0, 40000, 10\nBEGIN\nEND\n", 1, "40000", "does not fit 16 bits"},
+    {"WideIdInClassicDialog", "1 DIALOG 0,0,1,1\nBEGIN\n  PUSHBUTTON \"a\", 70000, 0, 0, 1, 1\nEND\n", 3, "70000",
+     "control id does not fit 16 bits"},
     {"BadEscape", "1 DIALOG 0,0,1,1\nCAPTION \"a\\qb\"\nBEGIN\nEND\n", 2, "\\q", "unknown escape"},
     {"VersionJunk", "1 VERSIONINFO\nFILEVERSION 1,0\nBEGIN\n  NOISE\nEND\n", 4, "NOISE", "expected BLOCK or VALUE"},
 };

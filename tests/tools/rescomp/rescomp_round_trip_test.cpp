@@ -393,3 +393,54 @@ TEST(ResourceSection, EntriesAreSortedNamesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Conditional blocks pick which resources exist; only the chosen branch of
+// each is compiled, and dead branches may hold anything.
+TEST(Preprocessor, ConditionalBlocksChooseTheCompiledBranch) {
+    const std::string script = R"(#define LEVEL 2
+#define FEATURE
+#if LEVEL >= 2 && defined(FEATURE)
+10 DIALOG 0, 0, 1, 1
+BEGIN
+END
+#elif LEVEL == 1
+11 DIALOG 0, 0, 1, 1
+BEGIN
+END
+#else
+this is not a script !
+#endif
+#ifndef FEATURE
+12 DIALOG 0, 0, 1, 1
+BEGIN
+END
+#elif !defined UNKNOWN && (LEVEL * 3 - 1) / 5 == 1
+13 DIALOG 0, 0, 1, 1
+BEGIN
+END
+#endif
+#if 0
+#if garbage (((
+#endif
+#else
+14 DIALOG 0, 0, 1, 1
+BEGIN
+END
+#endif
+)";
+    Files none;
+    std::vector<rescomp::Resource> resources = Compile(script, none);
+    std::vector<int> ids;
+    for (const auto& r : resources) ids.push_back(r.name.id);
+    EXPECT_EQ(ids, (std::vector<int>{10, 13, 14}));
+
+    rescomp::Diagnostic error;
+    EXPECT_FALSE(rescomp::ParseResourceScript("#if 1 +\n#endif\n", "x.rc", none.Options(), &resources, &error));
+    EXPECT_EQ(error.line, 1);
+    EXPECT_FALSE(rescomp::ParseResourceScript("#if 1\n", "x.rc", none.Options(), &resources, &error));
+    EXPECT_FALSE(rescomp::ParseResourceScript("#else\n", "x.rc", none.Options(), &resources, &error));
+}
+
+}  // namespace
