@@ -45,8 +45,10 @@ bool Encode(FILE* file, int width, int height, const uint8_t* rgb, std::string* 
     png_init_io(png, file);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Captures are written often by tests; fast compression keeps them cheap.
+    // Captures are written often by tests: fast compression and one fixed
+    // filter (trying every filter on every row costs three times as much).
     png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     const size_t stride = size_t(width) * 3;
     for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgb + size_t(y) * stride));

@@ -233,9 +233,14 @@ void DrawWindow(Pixmap& target, const user::WindowView& window, int originX, int
         case user::ControlKind::DefPushButton:
             DrawButton(target, r, control, font);
             break;
-        case user::ControlKind::Text:
-            DrawStaticText(target, Intersect(r, clientArea), control, font);
+        case user::ControlKind::Text: {
+            // Substituted faces run wider than the ones the templates were
+            // laid out for, so a text may wrap past its rectangle: its lines
+            // go on below it rather than being lost.
+            const RECT room{r.left, r.top, r.right, std::max(r.bottom, clientArea.bottom)};
+            DrawStaticText(target, Intersect(room, clientArea), control, font);
             break;
+        }
         case user::ControlKind::Bitmap:
             DrawBitmap(target, r, control);
             break;

@@ -228,9 +228,19 @@ TEST(FirstRunPrompt, DecliningEndsTheProgramBeforeAnythingIsShown) {
 TEST(FirstRunPrompt, TheBuiltInDialogsAskAndHint) {
     Scenario s;
     std::string entry = PlaceRunEntry(s);
-    s.args({"-R"}).script("click 1\nclose\nclick 1\n");
+    ovtest::WriteBmp24(s.path("folder.bmp"), ovtest::Image(64, 32, 0xFF0000));
+    std::string eyes = s.work("eyes.png");
+    s.args({"-R"}).script("click 1\neyes " + eyes + "\nclose\nclick 1\n");
     RunResult r = s.run();
     ASSERT_EQ(r.exitStatus, 0) << r.describe();
+    // -R alone names no file, not the folder: the no-picture screen.
+    ovtest::Image shown;
+    ASSERT_TRUE(ovtest::ReadPng(eyes, &shown)) << r.describe();
+    int white = 0;
+    for (int y = 220; y < 260; y++)
+        for (int x = 290; x < 480; x++) white += shown.at(x, y) == 0xFFFFFF;
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(shown.at(10, 10), 0x000000u);
     std::vector<const ovtest::TraceLine*> dialogs = Dialogs(r);
     ASSERT_EQ(dialogs.size(), 2u) << r.describe();
     EXPECT_EQ(dialogs[0]->str("caption"), "Binovue Viewer");
@@ -297,6 +307,43 @@ TEST(FirstRunEnding, AnAutostartFolderThatCannotBeChangedIsNoError) {
         chmod((s.work("xdg") + "/autostart").c_str(), 0755);
         EXPECT_EQ(r.exitStatus, 0) << r.describe();
         EXPECT_TRUE(ovtest::FileExists(entry));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A first picture that cannot be loaded still ends through the message loop,
+// so the hint is shown and the entry removed; a display that cannot be set
+// up ends the program before that, and the entry stays for the next log-on.
+TEST(FirstRunEnding, FollowsAFailedFirstPictureButNotAFailedDisplay) {
+    {
+        Scenario s;
+        std::string entry = PlaceRunEntry(s);
+        ovtest::WriteFile(s.path("bad.bmp"), "BM not a bitmap");
+        s.args({"-R", "bad.bmp"}).script("click 1\nclick 1\nclick 1\n");
+        RunResult r = s.run();
+        ASSERT_EQ(r.exitStatus, 0) << r.describe();
+        const ovtest::TraceLine* box = r.first("message-box");
+        ASSERT_NE(box, nullptr) << r.describe();
+        EXPECT_EQ(box->str("text"), "DDLoadBitmap FAILED");
+        EXPECT_EQ(Dialogs(r).size(), 2u) << r.describe();
+        EXPECT_FALSE(ovtest::FileExists(entry));
+    }
+    {
+        Scenario s;
+        std::string entry = PlaceRunEntry(s);
+        s.env("OCULVIEW_FAULTS", "SetDisplayMode").args({"-R"}).script("click 1\nclick 1\n");
+        RunResult r = s.run();
+        ASSERT_EQ(r.exitStatus, 0) << r.describe();
+        const ovtest::TraceLine* box = r.first("message-box");
+        ASSERT_NE(box, nullptr) << r.describe();
+        EXPECT_EQ(box->str("text"), "SetDisplayMode FAILED");
+        ASSERT_EQ(Dialogs(r).size(), 1u) << r.describe();
+        EXPECT_EQ(Dialogs(r)[0]->num("id"), 101);
+        EXPECT_TRUE(ovtest::FileExists(entry));
+        EXPECT_EQ(r.first("registry-value-deleted"), nullptr) << r.describe();
     }
 }
 

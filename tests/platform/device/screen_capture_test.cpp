@@ -99,7 +99,8 @@ TEST_F(ScreenCapture, DrawsALayerBoxWithCaptionButtonsAndText) {
                             nullptr, true, false, {}});
     box.controls.push_back({2, user::ControlKind::PushButton, RECT{100, 60, 170, 84}, "Cancel", BS_PUSHBUTTON,
                             nullptr, false, false, {}});
-    box.controls.push_back({-1, user::ControlKind::Text, RECT{30, 5, 190, 50}, "one two", SS_LEFT, nullptr, false,
+    // One line high, two lines of text: the second goes on below.
+    box.controls.push_back({-1, user::ControlKind::Text, RECT{30, 5, 190, 13}, "one two", SS_LEFT, nullptr, false,
                             false, {"one", "two"}});
     box.controls.push_back(
         {-1, user::ControlKind::Bitmap, RECT{5, 5, 15, 13}, "", SS_BITMAP | SS_SUNKEN, logo.get(), false, false, {}});

@@ -12,7 +12,7 @@
 
 namespace {
 
-using gditest::DibSpec;
+using gditest::DibPlan;
 using gditest::Header;
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -31,7 +31,7 @@ bool Loads(const uint8_t* data, size_t size, bool fileHeader = true) {
 }
 bool Loads(const std::vector<uint8_t>& bytes, bool fileHeader = true) { return Loads(bytes.data(), bytes.size(), fileHeader); }
 
-std::vector<uint8_t> Bmp(const DibSpec& s, size_t gap = 0) {
+std::vector<uint8_t> Bmp(const DibPlan& s, size_t gap = 0) {
     return gditest::BmpFile(gditest::DibHead(s), gditest::DibRows(s, [](int x, int y) { return uint32_t(x + y) & 1; }), gap);
 }
 
@@ -97,7 +97,7 @@ TEST(BmpFile, MutatedHeadersNeverLeadOutsideTheFile) {
 }
 
 TEST(BmpFile, HandMadeVariantsLoadOrAreRefused) {
-    DibSpec pal8;
+    DibPlan pal8;
     pal8.bpp = 8;
     pal8.palette = {0x000000, 0xFFFFFF};
     pal8.clrUsed = 2;
@@ -113,7 +113,7 @@ TEST(BmpFile, HandMadeVariantsLoadOrAreRefused) {
 
     // More entries than 8 bits can index: read as far as the pixels reach
     // when the table fits before them, refused when it runs past them.
-    DibSpec over = pal8;
+    DibPlan over = pal8;
     over.palette.assign(300, 0x123456);
     over.clrUsed = 300;
     EXPECT_TRUE(Loads(Bmp(over)));
@@ -123,7 +123,7 @@ TEST(BmpFile, HandMadeVariantsLoadOrAreRefused) {
     Set32(beyond, 14 + 32, 0xFFFFFFF0u);
     EXPECT_FALSE(Loads(beyond));
 
-    DibSpec bf;
+    DibPlan bf;
     bf.bpp = 16;
     bf.compression = BI_BITFIELDS;
     const uint32_t masks[][3] = {
@@ -141,7 +141,7 @@ TEST(BmpFile, HandMadeVariantsLoadOrAreRefused) {
     std::copy(masks[1], masks[1] + 3, bf.masks);
     EXPECT_FALSE(Loads(Bmp(bf))) << "overlapping masks inside a V5 header";
 
-    DibSpec top = pal8;
+    DibPlan top = pal8;
     top.topDown = true;
     EXPECT_TRUE(Loads(Bmp(top)));
 
@@ -157,7 +157,7 @@ TEST(BmpFile, HandMadeVariantsLoadOrAreRefused) {
 
 // An RLE8 picture 4 x 2 with the given codes after a two-entry table.
 std::vector<uint8_t> Rle8(std::vector<uint8_t> codes, bool topDown = false) {
-    DibSpec s;
+    DibPlan s;
     s.width = 4;
     s.height = 2;
     s.bpp = 8;
@@ -192,7 +192,7 @@ TEST(BmpFile, RunLengthStreamsThatLeaveThePictureAreRefused) {
 }
 
 TEST(BmpFile, PixelsTooManyForTheLayerAreRefusedBeforeAllocation) {
-    DibSpec s;
+    DibPlan s;
     s.bpp = 8;
     s.compression = BI_RLE8;
     s.palette = {0, 0xFFFFFF};
@@ -210,7 +210,7 @@ TEST(BmpFile, PixelsTooManyForTheLayerAreRefusedBeforeAllocation) {
 
 TEST(LoadImage, ReadsFilesThroughWindowsPathsAndScalesOnRequest) {
     ovtest::TempDir dir;
-    DibSpec s;
+    DibPlan s;
     s.width = 4;
     s.height = 2;
     const uint32_t colours[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, {0x101010, 0x202020, 0x303030, 0x404040}};
@@ -272,7 +272,7 @@ namespace {
 // resource DLL, comes back through LoadImageA by name and by number.
 TEST(LoadImage, ReadsBitmapResourcesOfAModule) {
     ovtest::TempDir dir;
-    DibSpec s;
+    DibPlan s;
     s.width = 3;
     s.height = 2;
     s.bpp = 8;

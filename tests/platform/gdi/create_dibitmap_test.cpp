@@ -8,7 +8,7 @@
 
 namespace {
 
-using gditest::DibSpec;
+using gditest::DibPlan;
 using gditest::Header;
 
 const uint32_t kColours[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF};
@@ -31,7 +31,7 @@ std::string Name(const Case& c) {
 
 // Builds the packed DIB a case describes and converts it with the screen DC.
 HBITMAP Convert(const Case& c, int* colourCount) {
-    DibSpec s;
+    DibPlan s;
     s.header = c.header;
     s.bpp = c.bpp;
     s.compression = c.compression;
@@ -97,7 +97,7 @@ TEST(CreateDIBitmap, EveryDepthAndHeaderKindInTheScreensFormat) {
 
 TEST(CreateDIBitmap, TwentyFourBitsToRgb565KeepTheTopBits) {
     ov::SetDisplayModeState(640, 480, 16);
-    DibSpec s;
+    DibPlan s;
     s.width = 3;
     s.height = 1;
     const uint32_t in[] = {0x8743F9, 0x070307, 0xF8FCF8};
@@ -121,7 +121,7 @@ TEST(CreateDIBitmap, TwentyFourBitsToRgb565KeepTheTopBits) {
 TEST(CreateDIBitmap, LongRowsTo565FollowThePixelRuleToTheLastColumn) {
     ov::SetDisplayModeState(640, 480, 16);
     for (int width : {1, 7, 8, 15, 16, 17, 41, 1283}) {
-        DibSpec s;
+        DibPlan s;
         s.width = width;
         s.height = 3;
         auto colour = [](int x, int y) { return uint32_t(x * 2654435761u + uint32_t(y) * 40503u) & 0xFFFFFF; };
@@ -146,7 +146,7 @@ TEST(CreateDIBitmap, LongRowsTo565FollowThePixelRuleToTheLastColumn) {
 
 TEST(CreateDIBitmap, RunLengthAndPaletteIndexTables) {
     // RLE8, 4 x 2: bottom row "run of 3 x index 1, then index 2", top row "literal 2 0 1 2".
-    DibSpec s;
+    DibPlan s;
     s.width = 4;
     s.height = 2;
     s.bpp = 8;
@@ -173,7 +173,7 @@ TEST(CreateDIBitmap, RunLengthAndPaletteIndexTables) {
               nullptr);
 
     // DIB_PAL_COLORS: the table indexes the DC's palette (here the default one).
-    DibSpec pal;
+    DibPlan pal;
     pal.width = 2;
     pal.height = 1;
     pal.bpp = 8;
@@ -194,7 +194,7 @@ TEST(CreateDIBitmap, RunLengthAndPaletteIndexTables) {
 
 TEST(CreateDIBitmap, RefusesWhatItCannotRead) {
     size_t before = ov::gdi::LiveObjectCount();
-    DibSpec s;
+    DibPlan s;
     std::vector<uint8_t> dib = gditest::DibHead(s);
     std::vector<uint8_t> bits(64, 0);
     auto make = [&](const std::vector<uint8_t>& head, DWORD init = CBM_INIT, const void* data = nullptr) {

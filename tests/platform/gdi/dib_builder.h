@@ -12,7 +12,7 @@ namespace gditest {
 
 enum class Header { Core = 12, Info = 40, V4 = 108, V5 = 124 };
 
-struct DibSpec {
+struct DibPlan {
     Header header = Header::Info;
     int width = 5;
     int height = 3;  // rows of the picture; stored top-down when topDown
@@ -43,7 +43,7 @@ inline uint32_t Narrow(uint32_t value8, uint32_t mask) {
 }
 
 // Header, masks and table of a DIB (no pixels).
-inline std::vector<uint8_t> DibHead(const DibSpec& s) {
+inline std::vector<uint8_t> DibHead(const DibPlan& s) {
     std::vector<uint8_t> out;
     if (s.header == Header::Core) {
         Put32(out, 12);
@@ -84,7 +84,7 @@ inline size_t RowBytes(int width, int bpp) { return (size_t(width) * size_t(bpp)
 // Uncompressed rows in storage order. `pixel(x, y)` gives a palette index
 // for indexed depths and 0x00RRGGBB otherwise.
 template <typename PixelFn>
-std::vector<uint8_t> DibRows(const DibSpec& s, PixelFn pixel) {
+std::vector<uint8_t> DibRows(const DibPlan& s, PixelFn pixel) {
     size_t stride = RowBytes(s.width, s.bpp);
     std::vector<uint8_t> out(stride * size_t(s.height), 0);
     const uint32_t defaults16[3] = {0x7C00, 0x03E0, 0x001F};

@@ -180,6 +180,8 @@ struct DialogCase {
     INT_PTR expected;
 };
 
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
+
 class DialogKeysTest : public DialogTest, public ::testing::WithParamInterface<DialogCase> {};
 
 TEST_P(DialogKeysTest, EndTheDialogAsWindowsDoes) {

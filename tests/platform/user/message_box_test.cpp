@@ -20,6 +20,8 @@ struct BoxCase {
     int expected;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
+
 class MessageBoxKeysTest : public UserTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(MessageBoxKeysTest, AnswersAsWindowsDoes) {
@@ -91,6 +93,8 @@ struct OwnerGoneCase {
     UINT type;
     int expected;
 };
+
+void PrintTo(const OwnerGoneCase& c, std::ostream* out) { *out << "type " << c.type; }
 
 class MessageBoxOwnerGoneTest : public UserTest, public ::testing::WithParamInterface<OwnerGoneCase> {};
 

@@ -1,0 +1,33 @@
+#include "platform/device/sdl/driver_keys.h"
+
+namespace ov::sdl {
+
+stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable) {
+    stereo::Mode next = mode;
+    for (int guard = 0; guard < 64; ++guard) {
+        next = stereo::NextMode(next);
+        if (next == mode) return mode;
+        if (next == stereo::Mode::None) continue;
+        if (next == stereo::Mode::QuadBuffer && !quadBufferAvailable) continue;
+        return next;
+    }
+    return mode;
+}
+
+std::string ApplyDriverKey(DriverKey key, bool quadBufferAvailable) {
+    switch (key) {
+    case DriverKey::NextMode: {
+        stereo::Mode next = NextShowableMode(stereo::CurrentMode(), quadBufferAvailable);
+        stereo::SetCurrentMode(next);
+        return stereo::ModeName(next);
+    }
+    case DriverKey::SwapEyes:
+        stereo::SetEyesSwapped(!stereo::EyesSwapped());
+        return stereo::EyesSwapped() ? "eyes swapped" : "eyes not swapped";
+    case DriverKey::None:
+        break;
+    }
+    return std::string();
+}
+
+}  // namespace ov::sdl

@@ -1,0 +1,24 @@
+// The stereo driver's own keys: the next stereo mode the screen can show,
+// and the eyes exchanged. Each change is named on screen for a while.
+#ifndef PLATFORM_DEVICE_SDL_DRIVER_KEYS_H
+#define PLATFORM_DEVICE_SDL_DRIVER_KEYS_H
+
+#include <string>
+
+#include "platform/device/sdl/key_map.h"
+#include "platform/stereo/stereo.h"
+
+namespace ov::sdl {
+
+constexpr int kDriverLabelMs = 2000;
+
+// The mode after `mode` that this screen can show: `none` is no output at
+// all and quad-buffer needs a stereo visual.
+stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable);
+
+// Applies the key to the stereo settings; returns the text to show.
+std::string ApplyDriverKey(DriverKey key, bool quadBufferAvailable);
+
+}  // namespace ov::sdl
+
+#endif

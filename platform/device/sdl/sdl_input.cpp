@@ -1,0 +1,161 @@
+// The device's side of the message loop: SDL's events turned into the
+// program's input, and the waiting in between.
+#include <algorithm>
+
+#include "platform/ddraw/ddraw_internal.h"
+#include "platform/device/sdl/driver_keys.h"
+#include "platform/device/sdl/sdl_device.h"
+#include "platform/user/input.h"
+
+namespace ov::sdl {
+namespace {
+
+// Longest single sleep: a far deadline is reached in slices.
+constexpr uint64_t kMaxSleepMs = 1000;
+
+}  // namespace
+
+bool SdlDevice::desktopPoint(Uint32 windowId, int x, int y, POINT* point) const {
+    if (main_ && main_->id() == windowId) {
+        *point = ScreenToFrame(layout_, x, y);
+        return true;
+    }
+    for (const auto& entry : boxes_) {
+        const BoxWindow& box = entry.second;
+        if (box.canvas->id() != windowId) continue;
+        const RECT& screen = box.canvas->rect();
+        const int sw = std::max<int>(screen.right - screen.left, 1), sh = std::max<int>(screen.bottom - screen.top, 1);
+        const int w = box.desktopRect.right - box.desktopRect.left, h = box.desktopRect.bottom - box.desktopRect.top;
+        point->x = box.desktopRect.left + LONG((2 * int64_t(x) + 1) * w / (2 * sw));
+        point->y = box.desktopRect.top + LONG((2 * int64_t(y) + 1) * h / (2 * sh));
+        return true;
+    }
+    return false;
+}
+
+bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
+    const SDL_Keycode sym = key.keysym.sym;
+    if (down) {
+        const DriverKey driver = DriverKeyOf(sym, key.keysym.mod);
+        if (driver != DriverKey::None) {
+            takenKey_ = sym;
+            if (!key.repeat) {
+                showLabel(ApplyDriverKey(driver, quad_.available()));
+                mainDirty_ = true;
+            }
+            return false;
+        }
+    } else if (sym == takenKey_) {
+        takenKey_ = SDLK_UNKNOWN;
+        return false;
+    }
+    const UINT vk = VirtualKeyFromSdl(sym);
+    if (!vk) return false;
+    if (down) input::KeyDown(vk, key.repeat != 0);
+    else input::KeyUp(vk);
+    return true;
+}
+
+bool SdlDevice::handleMouse(Uint32 windowId, int x, int y, int button) {
+    POINT point;
+    if (!desktopPoint(windowId, x, y, &point)) return false;
+    if (button == 0) input::MouseMove(point.x, point.y);
+    else input::MouseButton(point.x, point.y, button > 0);
+    return true;
+}
+
+bool SdlDevice::handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        if (main_ && main_->id() == event.windowID) main_->present();
+        for (auto& entry : boxes_)
+            if (entry.second.canvas->id() == event.windowID) entry.second.canvas->present();
+        return false;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        ++focusedWindows_;
+        return false;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        focusedWindows_ = std::max(focusedWindows_ - 1, 0);
+        return false;
+    case SDL_WINDOWEVENT_CLOSE:
+        // A window manager's close button: the box's close box, or the
+        // session asking the program to end.
+        if (main_ && main_->id() == event.windowID) input::RequestQuit();
+        else input::CloseActiveWindow();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SdlDevice::settleFocus() {
+    // Focus moving from one of our windows to another is no change of the
+    // application's activity; only the balance after a batch counts.
+    const bool active = focusedWindows_ > 0;
+    if (active == appActive_) return false;
+    appActive_ = active;
+    input::ActivateApp(active);
+    return true;
+}
+
+bool SdlDevice::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        // SIGTERM and SIGINT arrive here.
+        input::RequestQuit();
+        return true;
+    case SDL_KEYDOWN:
+        return handleKey(event.key, true);
+    case SDL_KEYUP:
+        return handleKey(event.key, false);
+    case SDL_MOUSEMOTION:
+        return handleMouse(event.motion.windowID, event.motion.x, event.motion.y, 0);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT) return false;
+        return handleMouse(event.button.windowID, event.button.x, event.button.y,
+                           event.type == SDL_MOUSEBUTTONDOWN ? 1 : -1);
+    case SDL_WINDOWEVENT:
+        return handleWindowEvent(event.window);
+    default:
+        return false;
+    }
+}
+
+void SdlDevice::waitForInput(uint64_t deadline) {
+    for (;;) {
+        if (!label_.empty() && now() >= labelUntil_) {
+            label_.clear();
+            composedValid_ = false;
+            mainDirty_ = true;
+            dirty_ = true;
+        }
+        if (dirty_ || mainDirty_) refresh();
+        const uint64_t t = now();
+        if (deadline != kNoDeadline && t >= deadline) return;
+
+        bool fed = false;
+        SDL_Event event;
+        if (frameSequentialRunning()) {
+            // The eyes alternate at every vertical blank: presenting with
+            // vsync waits for it, so this loop runs at the refresh rate.
+            phase_ ^= 1;
+            main_->draw(*composed_[phase_], layout_.placed);
+            while (SDL_PollEvent(&event)) fed |= handleEvent(event);
+        } else {
+            uint64_t until = deadline;
+            if (!label_.empty()) until = std::min(until, labelUntil_);
+            uint64_t wait = until == kNoDeadline ? kMaxSleepMs : (until > t ? until - t : 0);
+            wait = std::min(wait, kMaxSleepMs);
+            if (SDL_WaitEventTimeout(&event, int(wait))) {
+                fed |= handleEvent(event);
+                while (SDL_PollEvent(&event)) fed |= handleEvent(event);
+            }
+        }
+        fed |= settleFocus();
+        updatePointer();
+        if (fed) return;
+    }
+}
+
+}  // namespace ov::sdl

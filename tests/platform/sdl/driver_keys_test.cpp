@@ -1,0 +1,71 @@
+#include "platform/device/sdl/driver_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "platform/device/sdl/key_map.h"
+#include "platform/stereo/stereo.h"
+
+namespace {
+
+using ov::sdl::DriverKey;
+using ov::stereo::Mode;
+
+TEST(SdlKeys, MapToTheViewersVirtualKeys) {
+    const struct {
+        SDL_Keycode key;
+        UINT vk;
+    } cases[] = {
+        {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_F1, VK_F1},
+        {SDLK_F12, VK_F12},       {SDLK_PAGEUP, VK_PRIOR},    {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_HOME, VK_HOME},
+        {SDLK_END, VK_END},       {SDLK_DELETE, VK_DELETE},   {SDLK_TAB, VK_TAB},       {SDLK_SPACE, VK_SPACE},
+        {SDLK_LEFT, VK_LEFT},     {SDLK_DOWN, VK_DOWN},       {SDLK_a, 'A'},            {SDLK_y, 'Y'},
+        {SDLK_n, 'N'},            {SDLK_0, '0'},              {SDLK_9, '9'},            {SDLK_RSHIFT, VK_SHIFT},
+        {SDLK_LALT, 0},           {SDLK_CAPSLOCK, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ov::sdl::VirtualKeyFromSdl(c.key), c.vk) << SDL_GetKeyName(c.key);
+}
+
+TEST(SdlKeys, DriverKeysNeedBothControlAndAlt) {
+    EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_m, KMOD_LCTRL | KMOD_LALT), DriverKey::NextMode);
+    EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_s, KMOD_RCTRL | KMOD_RALT | KMOD_SHIFT), DriverKey::SwapEyes);
+    EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_m, KMOD_LCTRL), DriverKey::None);
+    EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_s, KMOD_LALT), DriverKey::None);
+    EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_n, KMOD_LCTRL | KMOD_LALT), DriverKey::None);
+}
+
+TEST(DriverKeys, NextModeVisitsEveryShowableModeAndSkipsTheRest) {
+    for (bool quad : {false, true}) {
+        std::set<Mode> seen;
+        Mode mode = Mode::Anaglyph;
+        for (int i = 0; i < 40; ++i) {
+            mode = ov::sdl::NextShowableMode(mode, quad);
+            seen.insert(mode);
+        }
+        EXPECT_EQ(seen.count(Mode::None), 0u);
+        EXPECT_EQ(seen.count(Mode::QuadBuffer), quad ? 1u : 0u);
+        EXPECT_EQ(seen.size(), quad ? 14u : 13u);
+    }
+    // From `none` the next mode is one that shows something.
+    EXPECT_NE(ov::sdl::NextShowableMode(Mode::None, false), Mode::None);
+}
+
+TEST(DriverKeys, ChangeTheSettingsAndNameTheChange) {
+    setenv("OCULVIEW_STEREO", "checkerboard", 1);
+    unsetenv("OCULVIEW_SWAP_EYES");
+    ov::stereo::ReloadSettings();
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::NextMode, false), "frame-sequential");
+    EXPECT_EQ(ov::stereo::CurrentMode(), Mode::FrameSequential);
+    // quad-buffer is passed over without a stereo visual.
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::NextMode, false), "left");
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwapEyes, false), "eyes swapped");
+    EXPECT_TRUE(ov::stereo::EyesSwapped());
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwapEyes, false), "eyes not swapped");
+    EXPECT_FALSE(ov::stereo::EyesSwapped());
+    unsetenv("OCULVIEW_STEREO");
+    ov::stereo::ReloadSettings();
+}
+
+}  // namespace
