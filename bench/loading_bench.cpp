@@ -13,6 +13,7 @@
 
 #include "bench/photo_fixture.h"
 #include "loading/picture.h"
+#include "platform/kernel/process_heap.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -88,6 +89,8 @@ void ReportPeakMemory(const char* self, const Size& size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap policy the viewer runs with, in the children too.
+    ov::ConfigureProcessHeap();
     if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0)
         return PeakChild(argv[1] + 13);
 
@@ -111,10 +114,11 @@ int main(int argc, char** argv) {
 
     for (const Size& s : kSizes) {
         std::string arg = "/" + std::to_string(s.width);
-        double ratio = reporter.ratio("BM_LoadJpsAsDib" + arg, "BM_BareDecode" + arg);
-        if (ratio < 0)
-            continue;
-        printf("ratio LoadJpsAsDib / bare decode %dx%d: %.3f (target <= 1.20)\n", s.width, s.height, ratio);
+        std::string path = Fixture(s.width);
+        double interleaved = bench::InterleavedRatio([&] { LoadOnce(path); }, [&] { bench::BareDecode(path); }, 10);
+        printf("ratio LoadJpsAsDib / bare decode %dx%d: %.3f fastest of 10 taken in turns, %.3f fastest "
+               "repetitions (target <= 1.20)\n",
+               s.width, s.height, interleaved, reporter.ratio("BM_LoadJpsAsDib" + arg, "BM_BareDecode" + arg));
         printf("ratio first load %dx%d: %.3f\n", s.width, s.height, firstRatio[s.width]);
     }
     ReportPeakMemory(argv[0], kSizes[2]);

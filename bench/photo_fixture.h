@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,6 +93,25 @@ public:
         return a->second / b->second;
     }
 };
+
+// The fastest of `rounds` timings of each piece of work, taken in turns so
+// that both see the same machine: on a shared machine the load changes from
+// one second to the next, and two benchmarks run one after the other do not
+// see the same machine.
+inline double InterleavedRatio(const std::function<void()>& measured, const std::function<void()>& baseline,
+                               int rounds) {
+    auto time = [](const std::function<void()>& work) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double best = 1e30, bestBaseline = 1e30;
+    for (int i = 0; i < rounds; ++i) {
+        bestBaseline = std::min(bestBaseline, time(baseline));
+        best = std::min(best, time(measured));
+    }
+    return best / bestBaseline;
+}
 
 inline long StatusKiB(const char* field) {
     FILE* status = fopen("/proc/self/status", "r");

@@ -14,6 +14,7 @@
 #include "bench/photo_fixture.h"
 #include "display/display.h"
 #include "loading/picture.h"
+#include "platform/kernel/process_heap.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -104,6 +105,8 @@ void ReportPeakMemory(const char* self, const Size& size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap policy the viewer runs with, in the children too.
+    ov::ConfigureProcessHeap();
     setenv("OCULVIEW_DEVICE", "headless", 1);
     unsetenv("OCULVIEW_SCRIPT");
     unsetenv("OCULVIEW_TRACE");
@@ -124,14 +127,24 @@ int main(int argc, char** argv) {
     bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    double dib = reporter.ratio("BM_DibToBitmap/3840", "BM_BareDecode/3840");
-    if (dib >= 0)
-        printf("ratio DibToBitmap into RGB565 / bare decode 3840x1080: %.3f (target <= 0.15)\n", dib);
+    {
+        std::string path = Fixture(3840);
+        PackedDib block = LoadJpsAsDib(path.c_str());
+        double interleaved = bench::InterleavedRatio([&] { DeleteObject(DibToBitmap(block)); },
+                                                     [&] { bench::BareDecode(path); }, 10);
+        FreePackedDib(block);
+        printf("ratio DibToBitmap into RGB565 / bare decode 3840x1080: %.3f fastest of 10 taken in turns, %.3f "
+               "fastest repetitions (target <= 0.15)\n",
+               interleaved, reporter.ratio("BM_DibToBitmap/3840", "BM_BareDecode/3840"));
+    }
     for (const Size& s : kSizes) {
         std::string arg = "/" + std::to_string(s.width);
-        double ratio = reporter.ratio("BM_PageDown" + arg, "BM_BareDecode" + arg);
-        if (ratio >= 0)
-            printf("ratio Page Down / bare decode %dx%d: %.3f (target <= 1.35)\n", s.width, s.height, ratio);
+        std::string path = Fixture(s.width);
+        double interleaved =
+            bench::InterleavedRatio([&] { ShowPicture(path.c_str()); }, [&] { bench::BareDecode(path); }, 10);
+        printf("ratio Page Down / bare decode %dx%d: %.3f fastest of 10 taken in turns, %.3f fastest repetitions "
+               "(target <= 1.35)\n",
+               s.width, s.height, interleaved, reporter.ratio("BM_PageDown" + arg, "BM_BareDecode" + arg));
     }
     ReportPeakMemory(argv[0], kSizes[1]);
 

@@ -17,38 +17,13 @@ static JSAMPROW NextStoreRow(j_decompress_ptr decoder, DibSink* sink)
     return rows[0];
 }
 
-static DWORD LoadWord(const JSAMPLE* p)
-{
-    DWORD w;
-    memcpy(&w, p, sizeof w);
-    return w;
-}
-
-static void StoreWord(JSAMPLE* p, DWORD w)
-{
-    memcpy(p, &w, sizeof w);
-}
-
 static void PutColorRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered)
 {
     (void)rowsDelivered;
     JSAMPROW target = NextStoreRow(decoder, sink);
     const JSAMPLE* source = sink->rowBuffer[0];
     JDIMENSION width = decoder->output_width;
-    JDIMENSION x = 0;
-    // Four pixels (three words) at a time: a byte loop costs a good part of
-    // the decoding itself on large pictures. The shifts assume a
-    // little-endian host.
-    for (; x + 4 <= width; x += 4) {
-        DWORD w0 = LoadWord(source), w1 = LoadWord(source + 4), w2 = LoadWord(source + 8);
-        StoreWord(target, ((w0 >> 16) & 0xFF) | (w0 & 0xFF00) | ((w0 & 0xFF) << 16) | (((w1 >> 8) & 0xFF) << 24));
-        StoreWord(target + 4, (w1 & 0xFF) | ((w0 >> 24) << 8) | ((w2 & 0xFF) << 16) | ((w1 >> 24) << 24));
-        StoreWord(target + 8,
-                  ((w1 >> 16) & 0xFF) | ((w2 >> 24) << 8) | (w2 & 0xFF0000) | (((w2 >> 8) & 0xFF) << 24));
-        target += 12;
-        source += 12;
-    }
-    for (; x < width; x++) {
+    for (JDIMENSION x = 0; x < width; x++) {
         target[0] = source[2];
         target[1] = source[1];
         target[2] = source[0];
