@@ -41,7 +41,10 @@ constexpr int kDefaultPixelSize = 13;
 
 struct FontCache {
     FT_Library library = nullptr;
-    std::map<std::tuple<std::string, int, bool>, std::unique_ptr<Font>> fonts;
+    // Names (any a template may carry) map onto the few files they resolve
+    // to, so that each file is opened once per size.
+    std::map<std::tuple<std::string, int, bool>, const Font*> byName;
+    std::map<std::tuple<std::string, int, int>, std::unique_ptr<Font>> byFile;  // file, face index, pixels
 };
 
 // Fonts live as long as the process: text may still be drawn or measured
@@ -86,23 +89,26 @@ bool ResolveFace(const char* face, int pixelSize, bool bold, std::string* file, 
 const Font* LoadFont(const std::string& face, int pixelSize, bool bold) {
     FontCache& cache = Cache();
     pixelSize = std::clamp(pixelSize, 1, 512);
-    auto key = std::make_tuple(face, pixelSize, bold);
-    auto it = cache.fonts.find(key);
-    if (it != cache.fonts.end()) return it->second.get();
+    const auto nameKey = std::make_tuple(face, pixelSize, bold);
+    auto named = cache.byName.find(nameKey);
+    if (named != cache.byName.end()) return named->second;
+
+    std::string file;
+    int index = 0;
+    if (!cache.library || !ResolveFace(face.c_str(), pixelSize, bold, &file, &index)) file.clear();
+    const auto fileKey = std::make_tuple(file, index, pixelSize);
+    auto opened = cache.byFile.find(fileKey);
+    if (opened != cache.byFile.end()) {
+        cache.byName.emplace(nameKey, opened->second.get());
+        return opened->second.get();
+    }
 
     auto font = std::make_unique<Font>();
     font->pixelSize = pixelSize;
-    std::string file;
-    int index = 0;
-    if (cache.library && ResolveFace(face.c_str(), pixelSize, bold, &file, &index)) {
-        FT_Face ftFace = nullptr;
-        if (FT_New_Face(cache.library, file.c_str(), index, &ftFace) == 0) {
-            if (FT_Set_Pixel_Sizes(ftFace, 0, FT_UInt(pixelSize)) == 0) {
-                font->face = ftFace;
-            } else {
-                FT_Done_Face(ftFace);
-            }
-        }
+    FT_Face ftFace = nullptr;
+    if (!file.empty() && FT_New_Face(cache.library, file.c_str(), index, &ftFace) == 0) {
+        if (FT_Set_Pixel_Sizes(ftFace, 0, FT_UInt(pixelSize)) == 0) font->face = ftFace;
+        else FT_Done_Face(ftFace);
     }
     if (font->face) {
         const FT_Size_Metrics& m = font->face->size->metrics;
@@ -118,7 +124,8 @@ const Font* LoadFont(const std::string& face, int pixelSize, bool bold) {
         font->lineHeight = pixelSize;
     }
     const Font* result = font.get();
-    cache.fonts.emplace(key, std::move(font));
+    cache.byFile.emplace(fileKey, std::move(font));
+    cache.byName.emplace(nameKey, result);
     return result;
 }
 

@@ -43,6 +43,19 @@ TEST(DisplayPicturesTest, JpsHalvesAreExchangedOneToOne) {
     EXPECT_EQ(capture.at(640, 0), Widen565(decoded.at(0, 0)));
 }
 
+TEST(DisplayPicturesTest, GrayscaleJpsShowsItsGreyLevels) {
+    Scenario s;
+    ovtest::JpegOptions options;
+    options.grayscale = true;
+    ovtest::WriteJpeg(s.path("grey.jps"), ovtest::CoordinateImage(1280, 480), options);
+    Image decoded = DecodeJpeg(s.path("grey.jps"));
+
+    RunResult result;
+    Image capture = ShowFirstPicture(s, &result);
+    ASSERT_EQ(result.exitStatus, 0) << result.describe();
+    ExpectEyes(capture, JpsSurface(decoded));
+}
+
 TEST(DisplayPicturesTest, BmpIsShownUnchanged) {
     Scenario s;
     Image picture = ovtest::CoordinateImage(1280, 480);

@@ -61,6 +61,8 @@ TEST(Text, NamedFacesResolveThroughSubstitution) {
     EXPECT_GT(text::TextWidth(small, "Hello"), 0);
     EXPECT_GT(text::LineHeight(large), 2 * text::LineHeight(small));
     EXPECT_EQ(text::FindFont("MS Sans Serif", 8), small);  // cached
+    // Names that resolve to one file share its face.
+    EXPECT_EQ(text::FindFont("No Such Face At All", 8), text::FindFont("Another Missing Face", 8));
     EXPECT_GT(text::TextWidth(text::FindFont("No Such Face At All", 10), "Hello"), 0);
 }
 

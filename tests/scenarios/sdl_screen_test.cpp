@@ -1,0 +1,132 @@
+// The viewer on a real X screen (Xvfb): what it shows after each key must
+// be what the headless device captures for the same keys.
+#include <gtest/gtest.h>
+
+#include "scenarios/sdl_xvfb.h"
+#include "support/paths.h"
+#include "support/scenario.h"
+
+namespace {
+
+using namespace ovtest;
+using namespace ovtest::xvfb;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+#define REQUIRE_XVFB()                                                                  \
+    do {                                                                                \
+        if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";       \
+        ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed with Xvfb";  \
+        ASSERT_FALSE(FindProgram("import").empty()) << "ImageMagick's import is needed"; \
+    } while (0)
+
+void MakeSamples(const Scenario& scenario) {
+    const std::string tool = BinaryDir() + "/tools/samples/make_samples";
+    ASSERT_TRUE(FileExists(tool)) << tool;
+    ASSERT_EQ(std::system((tool + " '" + scenario.folder() + "' >/dev/null").c_str()), 0);
+}
+
+Image Load(const std::string& path) {
+    Image image;
+    EXPECT_TRUE(ReadPng(path, &image)) << path;
+    return image;
+}
+
+// The events of a run without the clock, for comparing two devices.
+std::string Events(const std::vector<TraceLine>& trace) {
+    std::string list;
+    for (const TraceLine& line : trace) list += line.event + " ";
+    return list;
+}
+
+struct Step {
+    const char* xdotoolKey;  // what the person presses
+    const char* scriptKey;   // the same in the headless script
+    const char* event;       // what the trace shows once it is handled
+};
+
+TEST(SdlScreen, BrowsingShowsWhatTheHeadlessDeviceCaptures) {
+    REQUIRE_XVFB();
+    const Step steps[] = {
+        {nullptr, nullptr, "present"},         // the first picture
+        {"Next", "NEXT", "present"},           // the next one
+        {"F1", "F1", "present"},               // its name over the left eye
+        {"Delete", "DELETE", "message-box"},   // asked before deleting
+        {"y", "Y", "file-deleted"},            // and deleted
+    };
+    Scenario headless;
+    MakeSamples(headless);
+    std::string script;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].scriptKey) script += std::string("key ") + steps[i].scriptKey + "\n";
+        script += "screen " + headless.work("step" + std::to_string(i) + ".png") + "\n";
+    }
+    script += "key ESCAPE\n";
+    RunResult expected = headless.script(script).env("OCULVIEW_SCREEN", "1280x720").run();
+    ASSERT_EQ(expected.exitStatus, 0) << expected.describe();
+
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    Scenario real;
+    MakeSamples(real);
+    Viewer viewer(server, real, {});
+    std::map<std::string, int> seen;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].scriptKey ? steps[i].scriptKey : "start");
+        if (steps[i].xdotoolKey) {
+            ASSERT_TRUE(server.xdotool({"key", steps[i].xdotoolKey}));
+        }
+        int& count = seen[steps[i].event];
+        ASSERT_TRUE(viewer.waitFor(steps[i].event, ++count)) << viewer.describe();
+        Image want = FitToScreen(Load(headless.work("step" + std::to_string(i) + ".png")), kWidth, kHeight);
+        Difference d = ScreenMatches(server, want, real.work("shot" + std::to_string(i) + ".png"));
+        EXPECT_TRUE(Close(d)) << d.describe();
+    }
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    ASSERT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    EXPECT_FALSE(FileExists(real.path("spheres-bitmap.bmp")) && FileExists(real.path("spheres.jps")) &&
+                 FileExists(real.path("orbit.jps")))
+        << "one picture was to be deleted";
+    // One queue for both devices: the same events in the same order.
+    EXPECT_EQ(Events(viewer.trace()), Events(expected.trace));
+}
+
+TEST(SdlScreen, ModesThisScreenCannotShowRefuseTheStereoChain) {
+    REQUIRE_XVFB();
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    // Xvfb has no stereo visual, and `none` is no stereo driver at all.
+    for (const char* mode : {"quad-buffer", "none"}) {
+        SCOPED_TRACE(mode);
+        Scenario real;
+        MakeSamples(real);
+        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", mode}});
+        ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
+        std::vector<TraceLine> trace = viewer.trace();
+        const TraceLine* box = nullptr;
+        for (const TraceLine& line : trace)
+            if (line.event == "message-box") box = &line;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->str("text"), "CreateSurface FAILED");
+        ASSERT_EQ(WaitForButtons(server, real.work("box.png"), 1).size(), 1u) << "the box's OK button";
+        ASSERT_TRUE(server.xdotool({"key", "Return"}));
+        EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    }
+}
+
+TEST(SdlScreen, AnUnknownStereoModeIsRefusedAtStartNamingTheValidOnes) {
+    REQUIRE_XVFB();
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    Scenario real;
+    Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", "hologram"}});
+    EXPECT_EQ(viewer.waitExit(), 2);
+    const std::string err = viewer.stdErr();
+    EXPECT_NE(err.find("hologram"), std::string::npos) << err;
+    EXPECT_NE(err.find("anaglyph, anaglyph-color"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(viewer.count("window-created"), 0);
+}
+
+}  // namespace

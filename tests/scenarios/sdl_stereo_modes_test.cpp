@@ -1,0 +1,127 @@
+// The stereo driver's keys and the alternating output, on a real X screen.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "scenarios/sdl_xvfb.h"
+#include "support/paths.h"
+#include "support/scenario.h"
+
+namespace {
+
+using namespace ovtest;
+using namespace ovtest::xvfb;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+bool XvfbMissing() { return FindProgram("Xvfb").empty(); }
+
+void MakeSamples(const Scenario& scenario) {
+    const std::string tool = BinaryDir() + "/tools/samples/make_samples";
+    ASSERT_EQ(std::system((tool + " '" + scenario.folder() + "' >/dev/null").c_str()), 0) << tool;
+}
+
+// The first picture as the headless device shows it in `mode`, fitted to
+// the X screen.
+Image HeadlessFirstPicture(const std::string& mode, bool swapped) {
+    Scenario headless;
+    MakeSamples(headless);
+    headless.script("screen " + headless.work("first.png") + "\nkey ESCAPE\n")
+        .env("OCULVIEW_SCREEN", "1280x720")
+        .env("OCULVIEW_STEREO", mode);
+    if (swapped) headless.env("OCULVIEW_SWAP_EYES", "1");
+    RunResult result = headless.run();
+    EXPECT_EQ(result.exitStatus, 0) << result.describe();
+    Image frame;
+    EXPECT_TRUE(ReadPng(headless.work("first.png"), &frame));
+    return FitToScreen(frame, kWidth, kHeight);
+}
+
+Image Crop(const Image& image, int left, int top, int right, int bottom) {
+    Image part(right - left, bottom - top);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) part.set(x - left, y - top, image.at(x, y));
+    return part;
+}
+
+// The output's top-right corner, where the driver names a change.
+Image Corner(const Image& screen) { return Crop(screen, 1120 - 260, 0, 1120, 48); }
+
+TEST(SdlStereoModes, DriverKeysStepTheModeAndSwapTheEyesNamingEachChange) {
+    if (XvfbMissing()) GTEST_SKIP() << "Xvfb is not installed";
+    const Image anaglyph = HeadlessFirstPicture("anaglyph", false);
+    const Image color = HeadlessFirstPicture("anaglyph-color", false);
+    const Image colorSwapped = HeadlessFirstPicture("anaglyph-color", true);
+    ASSERT_FALSE(Close(Compare(anaglyph, color))) << "the modes must look different for this test";
+    ASSERT_FALSE(Close(Compare(color, colorSwapped)));
+
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    Scenario real;
+    MakeSamples(real);
+    Viewer viewer(server, real, {});
+    ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+    Difference d = ScreenMatches(server, anaglyph, real.work("start.png"));
+    ASSERT_TRUE(Close(d)) << d.describe();
+    const int presents = viewer.count("present");
+
+    const struct {
+        const char* keys;
+        const Image* then;
+    } changes[] = {{"ctrl+alt+m", &color}, {"ctrl+alt+s", &colorSwapped}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.keys);
+        ASSERT_TRUE(server.xdotool({"key", change.keys}));
+        d = ScreenMatches(server, *change.then, real.work("changed.png"));
+        EXPECT_TRUE(Close(d)) << d.describe();
+        Image shot;
+        ASSERT_TRUE(server.screenshot(real.work("label.png"), &shot));
+        EXPECT_GT(Compare(Corner(shot), Corner(*change.then)).meanError, 3.0) << "the change is named in the corner";
+        // Two seconds later the name is gone and the corner is picture again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+        ASSERT_TRUE(server.screenshot(real.work("after.png"), &shot));
+        Difference corner = Compare(Corner(shot), Corner(*change.then));
+        EXPECT_TRUE(Close(corner)) << corner.describe();
+    }
+    // The keys were the driver's: the viewer neither saw them nor presented.
+    EXPECT_EQ(viewer.count("present"), presents);
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+}
+
+TEST(SdlStereoModes, FrameSequentialShowsOneEyeAtATimeAndBothInTurn) {
+    if (XvfbMissing()) GTEST_SKIP() << "Xvfb is not installed";
+    const Image left = HeadlessFirstPicture("left", false);
+    const Image right = HeadlessFirstPicture("right", false);
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    Scenario real;
+    MakeSamples(real);
+    Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", "frame-sequential"}});
+    ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+    // The picture is up once a screenshot shows one of the eyes.
+    bool up = false;
+    for (int i = 0; i < 40 && !up; ++i) {
+        Image shot;
+        up = server.screenshot(real.work("settle.png"), &shot) &&
+             (Close(Compare(shot, left)) || Close(Compare(shot, right)));
+    }
+    ASSERT_TRUE(up) << viewer.describe();
+    int lefts = 0, rights = 0;
+    for (int i = 0; i < 12 && (lefts == 0 || rights == 0 || i < 6); ++i) {
+        Image shot;
+        ASSERT_TRUE(server.screenshot(real.work("shot.png"), &shot));
+        const bool isLeft = Close(Compare(shot, left));
+        const bool isRight = Close(Compare(shot, right));
+        EXPECT_TRUE(isLeft || isRight) << "a screenshot shows exactly one eye: " << Compare(shot, left).describe();
+        lefts += isLeft;
+        rights += isRight;
+    }
+    EXPECT_GT(lefts, 0);
+    EXPECT_GT(rights, 0);
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+}
+
+}  // namespace
