@@ -18,6 +18,10 @@ cmake --build "$build" -j "$jobs"
 # print_stacktrace makes an undefined-behaviour report say where it came from.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-}"
+# Leaks inside system libraries are theirs, not the viewer's: D-Bus, which
+# SDL's video and audio set-up open, keeps a buffer it never frees.
+suppressions="$build/lsan.supp"
+printf 'leak:libdbus-1.so\n' > "$suppressions"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(realpath "$suppressions"):print_suppressions=0}"
 # A sanitized run is slower; give each test more time than the plain suite.
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 "$@"
