@@ -34,7 +34,10 @@
 namespace ovfuzz {
 
 // Pictures larger than this are skipped: their cost is time, not coverage.
-constexpr uint64_t kMaxPixels = uint64_t(1) << 22;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 20;
+// A packed DIB's missing pixels are zero-filled, so a large one costs the
+// fuzzer only a few header bytes; its cap is lower still.
+constexpr uint64_t kMaxPackedDibPixels = uint64_t(1) << 18;
 
 inline uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -70,7 +73,7 @@ inline int FeedBmpFile(const uint8_t* data, size_t size) {
 // CreateDIBitmap (pixels right after the table) and the viewer's
 // DibToBitmap (pixels where a packed DIB of the viewer's puts them).
 inline int FeedPackedDib(const uint8_t* data, size_t size) {
-    if (size < 16 || StatedPixels(data, size) > kMaxPixels) return 0;
+    if (size < 16 || StatedPixels(data, size) > kMaxPackedDibPixels) return 0;
     // Room for any header, bit masks and a full 256-entry table.
     std::vector<uint8_t> head(data, data + size);
     if (head.size() < 2048) head.resize(2048, 0);
