@@ -73,6 +73,11 @@ inline int FeedBmpFile(const uint8_t* data, size_t size) {
 // CreateDIBitmap (pixels right after the table) and the viewer's
 // DibToBitmap (pixels where a packed DIB of the viewer's puts them).
 inline int FeedPackedDib(const uint8_t* data, size_t size) {
+    // A BMP file (the suite's pictures as seeds) gives the DIB it holds.
+    if (size > 14 && data[0] == 'B' && data[1] == 'M') {
+        data += 14;
+        size -= 14;
+    }
     if (size < 16 || StatedPixels(data, size) > kMaxPackedDibPixels) return 0;
     // Room for any header, bit masks and a full 256-entry table.
     std::vector<uint8_t> head(data, data + size);
