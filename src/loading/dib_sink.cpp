@@ -17,13 +17,35 @@ static JSAMPROW NextStoreRow(j_decompress_ptr decoder, DibSink* sink)
     return rows[0];
 }
 
+/* Four pixels (twelve bytes) at a time as three little-endian words: the
+   decoder's R G B order becomes the DIB's B G R without a byte loop. */
+static void SwapFourPixels(BYTE* target, const BYTE* source)
+{
+    DWORD w0, w1, w2, o0, o1, o2;
+    memcpy(&w0, source, 4);
+    memcpy(&w1, source + 4, 4);
+    memcpy(&w2, source + 8, 4);
+    o0 = ((w0 >> 16) & 0xFFu) | (w0 & 0xFF00u) | ((w0 & 0xFFu) << 16) | (((w1 >> 8) & 0xFFu) << 24);
+    o1 = (w1 & 0xFFu) | (((w0 >> 24) & 0xFFu) << 8) | ((w2 & 0xFFu) << 16) | (w1 & 0xFF000000u);
+    o2 = ((w1 >> 16) & 0xFFu) | ((w2 >> 24) << 8) | (w2 & 0xFF0000u) | (((w2 >> 8) & 0xFFu) << 24);
+    memcpy(target, &o0, 4);
+    memcpy(target + 4, &o1, 4);
+    memcpy(target + 8, &o2, 4);
+}
+
 static void PutColorRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered)
 {
     (void)rowsDelivered;
     JSAMPROW target = NextStoreRow(decoder, sink);
     const JSAMPLE* source = sink->rowBuffer[0];
     JDIMENSION width = decoder->output_width;
-    for (JDIMENSION x = 0; x < width; x++) {
+    JDIMENSION x = 0;
+    for (; x + 4 <= width; x += 4) {
+        SwapFourPixels(target, source);
+        target += 12;
+        source += 12;
+    }
+    for (; x < width; x++) {
         target[0] = source[2];
         target[1] = source[1];
         target[2] = source[0];
