@@ -17,20 +17,27 @@ static JSAMPROW NextStoreRow(j_decompress_ptr decoder, DibSink* sink)
     return rows[0];
 }
 
-/* Four pixels (twelve bytes) at a time as three little-endian words: the
-   decoder's R G B order becomes the DIB's B G R without a byte loop. */
-static void SwapFourPixels(BYTE* target, const BYTE* source)
+/* Eight pixels (24 bytes) at a time as three little-endian 64-bit words:
+   R G B becomes B G R by moving every first byte of a pixel two places
+   down, every third byte two places up and keeping the middle ones, with
+   shifts and masks over the three words in place of a byte loop. */
+#define SWAP_MASK_A 0x00FF0000FF0000FFull
+#define SWAP_MASK_B 0xFF0000FF0000FF00ull
+#define SWAP_MASK_C 0x0000FF0000FF0000ull
+
+static void SwapEightPixels(BYTE* target, const BYTE* source)
 {
-    DWORD w0, w1, w2, o0, o1, o2;
-    memcpy(&w0, source, 4);
-    memcpy(&w1, source + 4, 4);
-    memcpy(&w2, source + 8, 4);
-    o0 = ((w0 >> 16) & 0xFFu) | (w0 & 0xFF00u) | ((w0 & 0xFFu) << 16) | (((w1 >> 8) & 0xFFu) << 24);
-    o1 = (w1 & 0xFFu) | (((w0 >> 24) & 0xFFu) << 8) | ((w2 & 0xFFu) << 16) | (w1 & 0xFF000000u);
-    o2 = ((w1 >> 16) & 0xFFu) | ((w2 >> 24) << 8) | (w2 & 0xFF0000u) | (((w2 >> 8) & 0xFFu) << 24);
-    memcpy(target, &o0, 4);
-    memcpy(target + 4, &o1, 4);
-    memcpy(target + 8, &o2, 4);
+    unsigned long long w0, w1, w2, o0, o1, o2;
+    memcpy(&w0, source, 8);
+    memcpy(&w1, source + 8, 8);
+    memcpy(&w2, source + 16, 8);
+    o0 = (w0 & SWAP_MASK_B) | (((w0 >> 16) | (w1 << 48)) & SWAP_MASK_A) | ((w0 << 16) & SWAP_MASK_C);
+    o1 = (w1 & SWAP_MASK_C) | (((w1 >> 16) | (w2 << 48)) & SWAP_MASK_B) |
+         (((w1 << 16) | (w0 >> 48)) & SWAP_MASK_A);
+    o2 = (w2 & SWAP_MASK_A) | ((w2 >> 16) & SWAP_MASK_C) | (((w2 << 16) | (w1 >> 48)) & SWAP_MASK_B);
+    memcpy(target, &o0, 8);
+    memcpy(target + 8, &o1, 8);
+    memcpy(target + 16, &o2, 8);
 }
 
 static void PutColorRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered)
@@ -40,10 +47,10 @@ static void PutColorRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION row
     const JSAMPLE* source = sink->rowBuffer[0];
     JDIMENSION width = decoder->output_width;
     JDIMENSION x = 0;
-    for (; x + 4 <= width; x += 4) {
-        SwapFourPixels(target, source);
-        target += 12;
-        source += 12;
+    for (; x + 8 <= width; x += 8) {
+        SwapEightPixels(target, source);
+        target += 24;
+        source += 24;
     }
     for (; x < width; x++) {
         target[0] = source[2];
