@@ -1,6 +1,8 @@
 #include "platform/device/sdl/sdl_device.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 #include <set>
 
 #include "platform/ddraw/ddraw_internal.h"
@@ -10,6 +12,30 @@
 #include "platform/device/sdl_factory.h"
 #include "platform/gdi/text.h"
 #include "platform/stereo/stereo.h"
+
+namespace ov::sdl {
+
+bool OpenVideo() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Only a screen a person looks at: SDL would otherwise settle for its
+    // offscreen driver, and a viewer nobody sees would run on. Each driver
+    // is tried only where its display is named, so that a missing one says
+    // nothing on standard error.
+    std::vector<const char*> drivers;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (x11 && *x11) drivers.push_back("x11");
+    if (wayland && *wayland) drivers.push_back("wayland");
+    if (drivers.empty()) drivers.push_back("kmsdrm");  // the console's own screen
+    for (const char* driver : drivers) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace ov::sdl
 
 namespace ov {
 
@@ -24,7 +50,7 @@ std::unique_ptr<Device> CreateSdlDevice() {
     // they are, and no GL context (with its worker threads) is made behind
     // the software renderer's back.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (!sdl::OpenVideo()) return nullptr;
     SDL_Rect bounds{0, 0, 0, 0};
     if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
         SDL_Quit();

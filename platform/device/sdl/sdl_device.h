@@ -22,6 +22,10 @@
 
 namespace ov::sdl {
 
+// Opens SDL's video on the screen the session names (SDL_VIDEODRIVER, else
+// DISPLAY, else WAYLAND_DISPLAY, else the console); false when there is none.
+bool OpenVideo();
+
 class SdlDevice : public Device {
 public:
     SdlDevice(int width, int height);
