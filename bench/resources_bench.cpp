@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/process_heap.h"
 #include "platform/resources/resource_image.h"
 #include "platform/win32.h"
 #include "support/paths.h"
@@ -116,6 +117,7 @@ BENCHMARK(BM_ViewerVersion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LanguageModuleLoad)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    ov::ConfigureProcessHeap();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,8 +2,6 @@
 // BITMAP, ICON, VERSIONINFO and LANGUAGE.
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "byte_writer.h"
 #include "dialog_writer.h"
@@ -630,13 +628,6 @@ private:
 
 }  // namespace
 
-std::string Diagnostic::Format() const {
-    std::ostringstream s;
-    s << file << ":" << line << ": error: " << message;
-    if (!token.empty()) s << " at '" << token << "'";
-    return s.str();
-}
-
 bool ParseResourceScript(const std::string& text, const std::string& fileName, const ParseOptions& options,
                          std::vector<Resource>* resources, Diagnostic* error) {
     Preprocessor pre(options);
@@ -646,16 +637,6 @@ bool ParseResourceScript(const std::string& text, const std::string& fileName, c
     Parser parser(std::move(tokens), pre, &out, error);
     if (!parser.Run()) return false;
     *resources = std::move(out);
-    return true;
-}
-
-bool LoadFileFromDisk(const std::string& path, std::string* contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return false;
-    *contents = s.str();
     return true;
 }
 

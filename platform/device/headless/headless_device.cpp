@@ -1,5 +1,6 @@
 #include "platform/device/headless/headless_device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -109,7 +110,8 @@ bool HeadlessDevice::execute(const script::Command& command) {
     switch (command.op) {
     case script::Op::Wait:
         waiting_ = true;
-        waitEnd_ = clock_ + command.ms;
+        // Saturates below kNoDeadline, however many long waits a script holds.
+        waitEnd_ = clock_ + std::min(command.ms, kNoDeadline - 1 - clock_);
         return false;
     case script::Op::Eyes:
         if (!CaptureEyes(command.path, &error)) {

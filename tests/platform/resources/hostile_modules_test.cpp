@@ -193,6 +193,37 @@ TEST_P(BrokenHeader, FileIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Reader, BrokenHeader, ::testing::ValuesIn(kHeaderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Tens of thousands of type entries all naming one subdirectory: it is read
+// once, not once per entry, so the tree costs no more than its bytes.
+TEST(Reader, FanOutToOneDirectoryIsReadOnce) {
+    fixture::TreeLayout layout;
+    Bytes tree = fixture::BuildTree(TwoResources(), fixture::kSectionRva, &layout);
+    const uint32_t fanOut = 60000;
+    Bytes root(16 + 8 * fanOut, 0);
+    fixture::Put16(&root, 14, static_cast<uint16_t>(fanOut));
+    // The original tree follows the new root; its offsets move by the root's
+    // size, and so do its data RVAs.
+    uint32_t shift = static_cast<uint32_t>(root.size());
+    uint32_t firstTypeDir = (fixture::Get32(tree, 20) & 0x7FFFFFFF) + shift;
+    for (uint32_t i = 0; i < fanOut; ++i) {
+        fixture::Put32(&root, 16 + 8 * i, 2);
+        fixture::Put32(&root, 20 + 8 * i, 0x80000000u | firstTypeDir);
+    }
+    uint32_t names = firstTypeDir - shift;
+    uint32_t langs = fixture::Get32(tree, names + 20) & 0x7FFFFFFF;
+    fixture::Put32(&tree, names + 20, 0x80000000u | (langs + shift));
+    fixture::Put32(&tree, names + 16, fixture::Get32(tree, names + 16) + shift);  // the name string
+    uint32_t entry = fixture::Get32(tree, langs + 20);
+    fixture::Put32(&tree, langs + 20, entry + shift);
+    fixture::Put32(&tree, entry, fixture::Get32(tree, entry) + shift);
+    root.insert(root.end(), tree.begin(), tree.end());
+
+    ResourceImage image;
+    ASSERT_TRUE(Parse(fixture::WrapInPe(root), &image));
+    EXPECT_EQ(image.entries.size(), 1u);
+    EXPECT_TRUE(Has(image, RT_BITMAP, "LOGO"));
+}
+
 // A section whose VirtualSize is 0 (some linkers write that) still maps
 // through its raw size.
 TEST(Reader, SectionWithZeroVirtualSizeStillMaps) {
