@@ -35,6 +35,22 @@ bool OpenVideo() {
     return false;
 }
 
+bool g_closed = false;
+
+bool SdlClosed() { return g_closed; }
+
+namespace {
+
+// SDL's hold on the session (the X connection, its D-Bus connection) is
+// given back at the end of the process. The device itself is never
+// destroyed, so it is told to touch SDL no more.
+void CloseSdl() {
+    g_closed = true;
+    SDL_Quit();
+}
+
+}  // namespace
+
 }  // namespace ov::sdl
 
 namespace ov {
@@ -57,6 +73,7 @@ std::unique_ptr<Device> CreateSdlDevice() {
         return nullptr;
     }
     SDL_StopTextInput();
+    std::atexit(sdl::CloseSdl);
     return std::make_unique<sdl::SdlDevice>(bounds.w, bounds.h);
 }
 
@@ -95,6 +112,7 @@ void SdlDevice::displayModeChanged() {
 }
 
 void SdlDevice::presentStereo(const Pixmap&, const Pixmap&) {
+    if (SdlClosed()) return;
     composedValid_ = false;
     mainDirty_ = true;
     // Shown at once: the program may go on working before it next waits.
@@ -270,6 +288,7 @@ void SdlDevice::updatePointer() {
 }
 
 void SdlDevice::refresh() {
+    if (SdlClosed()) return;
     dirty_ = false;
     const std::vector<user::WindowView> views = user::VisibleWindows();
     const bool exclusive = ddraw::InExclusiveMode();

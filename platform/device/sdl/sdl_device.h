@@ -26,6 +26,9 @@ namespace ov::sdl {
 // DISPLAY, else WAYLAND_DISPLAY, else the console); false when there is none.
 bool OpenVideo();
 
+// True once the process has begun to end and SDL is shut down.
+bool SdlClosed();
+
 class SdlDevice : public Device {
 public:
     SdlDevice(int width, int height);
@@ -37,7 +40,9 @@ public:
     void presentStereo(const Pixmap& left, const Pixmap& right) override;
     void desktopChanged() override { dirty_ = true; }
     void displayModeChanged() override;
-    void beep() override { tone_.play(); }
+    void beep() override {
+        if (!SdlClosed()) tone_.play();
+    }
     bool stereoChainAvailable() override;
 
 private:

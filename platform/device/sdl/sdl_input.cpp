@@ -123,6 +123,7 @@ bool SdlDevice::handleEvent(const SDL_Event& event) {
 }
 
 void SdlDevice::waitForInput(uint64_t deadline) {
+    if (SdlClosed()) return;
     for (;;) {
         if (!label_.empty() && now() >= labelUntil_) {
             label_.clear();
