@@ -293,11 +293,18 @@ void SdlDevice::refresh() {
     const std::vector<user::WindowView> views = user::VisibleWindows();
     const bool exclusive = ddraw::InExclusiveMode();
     bool application = exclusive;
-    for (const user::WindowView& view : views)
-        if (!view.layerDrawn) application = true;
+    const char* title = "";
+    for (const user::WindowView& view : views) {
+        if (view.layerDrawn) continue;
+        application = true;
+        title = view.caption.c_str();  // what a task list names the screen by
+    }
 
     if (application) {
-        if (ensureMain() && (!exclusive || mainDirty_ || !main_->shown())) drawMain();
+        if (ensureMain()) {
+            main_->setTitle(title);
+            if (!exclusive || mainDirty_ || !main_->shown()) drawMain();
+        }
     } else {
         if (main_) main_->hide();
         if (quadShowing_) {

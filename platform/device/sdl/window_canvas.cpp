@@ -36,7 +36,11 @@ void WindowCanvas::moveTo(const RECT& rect) {
     SDL_SetWindowPosition(window_, rect.left, rect.top);
 }
 
-void WindowCanvas::setTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
+void WindowCanvas::setTitle(const char* title) {
+    if (title_ == title) return;
+    title_ = title;
+    SDL_SetWindowTitle(window_, title);
+}
 
 void WindowCanvas::show() {
     if (shown_) return;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/gdi/pixmap.h"
 #include "platform/win32.h"
@@ -50,6 +51,7 @@ private:
     int textureHeight_ = 0;
     SDL_Rect dest_{0, 0, 0, 0};
     RECT rect_;
+    std::string title_;
     bool shown_ = false;
     bool vsync_ = false;
 };
