@@ -93,7 +93,7 @@ private:
     uint64_t labelUntil_ = 0;
     bool pointerHidden_ = false;
     // Application focus as SDL reports it, and as last told to the program.
-    int focusedWindows_ = 0;
+    Uint32 focusedWindow_ = 0;
     bool appActive_ = false;
     // Driver keys taken on the way down are also taken on the way up.
     SDL_Keycode takenKey_ = SDLK_UNKNOWN;
