@@ -223,7 +223,9 @@ void SdlDevice::drawMain() {
     if (exclusive) {
         if (!composedValid_) composeStereo();
         if (composed_[0]) {
-            main_->draw(*composed_[phase_ % 2 == 1 && composed_[1] ? 1 : 0], layout_.placed);
+            main_->upload(0, *composed_[0]);
+            if (composed_[1]) main_->upload(1, *composed_[1]);
+            main_->showSlot(composed_[1] ? phase_ : 0, layout_.placed);
         } else {
             // No stereo chain yet: the display mode's black screen.
             std::unique_ptr<Pixmap> black = CreatePixmap(1, 1, 32);

@@ -143,7 +143,7 @@ void SdlDevice::waitForInput(uint64_t deadline) {
             // The eyes alternate at every vertical blank: presenting with
             // vsync waits for it, so this loop runs at the refresh rate.
             phase_ ^= 1;
-            main_->draw(*composed_[phase_], layout_.placed);
+            main_->showSlot(phase_, layout_.placed);
             while (SDL_PollEvent(&event)) fed |= handleEvent(event);
         } else {
             uint64_t until = deadline;
