@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
         std::string arg = "/" + std::to_string(s.width);
         std::string path = Fixture(s.width);
         double interleaved =
-            bench::InterleavedRatio([&] { ShowPicture(path.c_str()); }, [&] { bench::BareDecode(path); }, 10);
-        printf("ratio Page Down / bare decode %dx%d: %.3f fastest of 10 taken in turns, %.3f fastest repetitions "
+            bench::InterleavedRatio([&] { ShowPicture(path.c_str()); }, [&] { bench::BareDecode(path); }, 20);
+        printf("ratio Page Down / bare decode %dx%d: %.3f fastest of 20 taken in turns, %.3f fastest repetitions "
                "(target <= 1.35)\n",
                s.width, s.height, interleaved, reporter.ratio("BM_PageDown" + arg, "BM_BareDecode" + arg));
     }

@@ -33,6 +33,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/kernel/folder_snapshot.h"
@@ -64,6 +65,9 @@ struct FolderReading {
     Clock::time_point taken;
     bool trusted = false;  // the folder had settled when it was read
     std::vector<Entry> entries;
+    // The matches of the patterns searched so far, for the next search with
+    // the same pattern (a count pass and its fill pass).
+    std::vector<std::pair<std::string, std::vector<size_t>>> matchesByPattern;
 };
 
 struct Search {
@@ -238,9 +242,16 @@ extern "C" HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
         }
         table.lastReading = search->reading;
     }
-    const std::vector<Entry>& entries = search->reading->entries;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (ov::MatchesWildcard(pattern, entries[i].name)) search->matches.push_back(i);
+    FolderReading& reading = *search->reading;
+    auto known = std::find_if(reading.matchesByPattern.begin(), reading.matchesByPattern.end(),
+                              [&](const auto& matched) { return matched.first == pattern; });
+    if (known != reading.matchesByPattern.end()) {
+        search->matches = known->second;
+    } else {
+        for (size_t i = 0; i < reading.entries.size(); ++i)
+            if (ov::MatchesWildcard(pattern, reading.entries[i].name)) search->matches.push_back(i);
+        reading.matchesByPattern.emplace_back(pattern, search->matches);
+    }
 
     if (!Advance(*search, findData)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
