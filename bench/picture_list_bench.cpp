@@ -122,11 +122,12 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const Folder& folder = Shared();
-    double interleaved = bench::InterleavedRatio([&] { BuildList(folder.windowsPath); },
-                                                 [&] { ReaddirAndSort(folder.dir.path()); }, 20);
+    bench::Ratios turns = bench::InterleavedRatios([&] { BuildList(folder.windowsPath); },
+                                                   [&] { ReaddirAndSort(folder.dir.path()); }, 20);
     FreePictureList();
-    std::printf("ratio list building / readdir and qsort: %.2f fastest of 20 taken in turns (target <= 2)\n",
-                interleaved);
+    std::printf("ratio list building / readdir and qsort: %.2f median of 20 taken in turns, %.2f fastest of them "
+                "(target <= 2)\n",
+                turns.median, turns.fastest);
     benchmark::Shutdown();
     return 0;
 }

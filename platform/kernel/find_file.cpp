@@ -9,7 +9,7 @@
 // the folder is still the same one (device and inode) with the same
 // modification and change times. A folder's times move whenever an entry is
 // added, removed or renamed, so a reused reading lists exactly the entries
-// the folder holds. A reading taken less than kSettleTime after the folder's
+// the folder holds. A reading taken less than kSettleSeconds after the folder's
 // last change is never trusted: a change within the same tick of the file
 // system's clock could leave the times as they were. Within the window a
 // reused description may show a file's size, times or read-only state as
