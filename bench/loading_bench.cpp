@@ -115,10 +115,11 @@ int main(int argc, char** argv) {
     for (const Size& s : kSizes) {
         std::string arg = "/" + std::to_string(s.width);
         std::string path = Fixture(s.width);
-        double interleaved = bench::InterleavedRatio([&] { LoadOnce(path); }, [&] { bench::BareDecode(path); }, 10);
-        printf("ratio LoadJpsAsDib / bare decode %dx%d: %.3f fastest of 10 taken in turns, %.3f fastest "
-               "repetitions (target <= 1.20)\n",
-               s.width, s.height, interleaved, reporter.ratio("BM_LoadJpsAsDib" + arg, "BM_BareDecode" + arg));
+        bench::Ratios turns = bench::InterleavedRatios([&] { LoadOnce(path); }, [&] { bench::BareDecode(path); }, 20);
+        printf("ratio LoadJpsAsDib / bare decode %dx%d: %.3f median of 20 taken in turns, %.3f fastest of them, "
+               "%.3f fastest repetitions (target <= 1.20)\n",
+               s.width, s.height, turns.median, turns.fastest,
+               reporter.ratio("BM_LoadJpsAsDib" + arg, "BM_BareDecode" + arg));
         printf("ratio first load %dx%d: %.3f\n", s.width, s.height, firstRatio[s.width]);
     }
     ReportPeakMemory(argv[0], kSizes[2]);

@@ -94,23 +94,40 @@ public:
     }
 };
 
-// The fastest of `rounds` timings of each piece of work, taken in turns so
-// that both see the same machine: on a shared machine the load changes from
-// one second to the next, and two benchmarks run one after the other do not
-// see the same machine.
-inline double InterleavedRatio(const std::function<void()>& measured, const std::function<void()>& baseline,
-                               int rounds) {
+// Two estimates from `rounds` timings of each piece of work, taken in turns
+// so that both see the same machine (on a shared machine the load changes
+// from one second to the next): the fastest of each over each other, and the
+// median of the ratios of the runs taken side by side.
+struct Ratios {
+    double fastest;
+    double median;
+};
+
+inline Ratios InterleavedRatios(const std::function<void()>& measured, const std::function<void()>& baseline,
+                                int rounds) {
     auto time = [](const std::function<void()>& work) {
         auto start = std::chrono::steady_clock::now();
         work();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     double best = 1e30, bestBaseline = 1e30;
+    std::vector<double> pairs;
     for (int i = 0; i < rounds; ++i) {
-        bestBaseline = std::min(bestBaseline, time(baseline));
-        best = std::min(best, time(measured));
+        double base = time(baseline);
+        double took = time(measured);
+        bestBaseline = std::min(bestBaseline, base);
+        best = std::min(best, took);
+        pairs.push_back(took / base);
     }
-    return best / bestBaseline;
+    std::sort(pairs.begin(), pairs.end());
+    size_t n = pairs.size();
+    double median = n % 2 ? pairs[n / 2] : (pairs[n / 2 - 1] + pairs[n / 2]) / 2;
+    return Ratios{best / bestBaseline, median};
+}
+
+inline double InterleavedRatio(const std::function<void()>& measured, const std::function<void()>& baseline,
+                               int rounds) {
+    return InterleavedRatios(measured, baseline, rounds).fastest;
 }
 
 inline long StatusKiB(const char* field) {

@@ -140,11 +140,12 @@ int main(int argc, char** argv) {
     for (const Size& s : kSizes) {
         std::string arg = "/" + std::to_string(s.width);
         std::string path = Fixture(s.width);
-        double interleaved =
-            bench::InterleavedRatio([&] { ShowPicture(path.c_str()); }, [&] { bench::BareDecode(path); }, 10);
-        printf("ratio Page Down / bare decode %dx%d: %.3f fastest of 10 taken in turns, %.3f fastest repetitions "
-               "(target <= 1.35)\n",
-               s.width, s.height, interleaved, reporter.ratio("BM_PageDown" + arg, "BM_BareDecode" + arg));
+        bench::Ratios turns =
+            bench::InterleavedRatios([&] { ShowPicture(path.c_str()); }, [&] { bench::BareDecode(path); }, 20);
+        printf("ratio Page Down / bare decode %dx%d: %.3f median of 20 taken in turns, %.3f fastest of them, %.3f "
+               "fastest repetitions (target <= 1.35)\n",
+               s.width, s.height, turns.median, turns.fastest,
+               reporter.ratio("BM_PageDown" + arg, "BM_BareDecode" + arg));
     }
     ReportPeakMemory(argv[0], kSizes[1]);
 

@@ -1,18 +1,42 @@
-// FindFirstFileA / FindNextFileA / FindClose. The folder is read once when
-// the search starts; each match is described when it is handed out.
+// FindFirstFileA / FindNextFileA / FindClose. A search works from a reading
+// of its folder (names and entry types) and describes each match when it
+// hands it out.
+//
+// Programs search one folder several times in a row (a picture list counts
+// its matches in one pass and copies them in the next, once for each
+// pattern), so the last reading is kept and reused, with the descriptions
+// already made, by a search that starts within kReuseWindow of it, provided
+// the folder is still the same one (device and inode) with the same
+// modification and change times. A folder's times move whenever an entry is
+// added, removed or renamed, so a reused reading lists exactly the entries
+// the folder holds. A reading taken less than kSettleSeconds after the folder's
+// last change is never trusted: a change within the same tick of the file
+// system's clock could leave the times as they were. Within the window a
+// reused description may show a file's size, times or read-only state as
+// they were up to kReuseWindow ago, and an entry removed during a search
+// that reuses a reading may still be handed out, as the directory entries of
+// the platform's own file systems lag behind the files; callers open what
+// they found and cope with a file that has gone.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/kernel/folder_snapshot.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/wildcard.h"
@@ -20,9 +44,36 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+constexpr Clock::duration kReuseWindow = std::chrono::seconds(2);
+// Coarser than any clock tick of a local file system (FAT's is two seconds).
+constexpr int64_t kSettleSeconds = 2;
+
+struct Entry {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    enum State : unsigned char { Unknown, Present, Gone } state = Unknown;
+    DWORD attributes = 0;
+    FILETIME created{}, accessed{}, written{};
+    uint64_t size = 0;
+};
+
+struct FolderReading {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified {}, changed {};
+    Clock::time_point taken;
+    bool trusted = false;  // the folder had settled when it was read
+    std::vector<Entry> entries;
+    // The matches of the patterns searched so far, for the next search with
+    // the same pattern (a count pass and its fill pass).
+    std::vector<std::pair<std::string, std::vector<size_t>>> matchesByPattern;
+};
+
 struct Search {
     int folder = -1;  // kept open so that each match is described relative to it
-    std::vector<std::string> names;
+    std::shared_ptr<FolderReading> reading;
+    std::vector<size_t> matches;  // indices into reading->entries
     size_t next = 0;
 
     ~Search() {
@@ -33,11 +84,59 @@ struct Search {
 struct SearchTable {
     std::mutex lock;
     std::unordered_map<HANDLE, std::unique_ptr<Search>> searches;
+    std::shared_ptr<FolderReading> lastReading;
 };
 
 SearchTable& Table() {
-    static SearchTable table;
-    return table;
+    static SearchTable* table = new SearchTable;  // searches may run from exit handlers
+    return *table;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool StillValid(const FolderReading& reading, const struct stat& folder) {
+    return reading.trusted && reading.device == folder.st_dev && reading.inode == folder.st_ino &&
+           SameTime(reading.modified, folder.st_mtim) && SameTime(reading.changed, folder.st_ctim) &&
+           Clock::now() - reading.taken < kReuseWindow;
+}
+
+bool Settled(const struct stat& folder, const struct timespec& now) {
+    int64_t latest = std::max<int64_t>(folder.st_mtim.tv_sec, folder.st_ctim.tv_sec);
+    return int64_t(now.tv_sec) - latest > kSettleSeconds;
+}
+
+// Null when the folder cannot be listed (errno set).
+std::shared_ptr<FolderReading> ReadFolder(int folderFd, const struct stat& info) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    auto reading = std::make_shared<FolderReading>();
+    reading->device = info.st_dev;
+    reading->inode = info.st_ino;
+    reading->modified = info.st_mtim;
+    reading->changed = info.st_ctim;
+    reading->taken = Clock::now();
+    reading->trusted = Settled(info, now);
+    int listing = dup(folderFd);
+    DIR* folder = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!folder) {
+        int error = errno;
+        if (listing >= 0) close(listing);
+        errno = error;
+        return nullptr;
+    }
+    while (struct dirent* found = readdir(folder)) {
+        size_t length = std::strlen(found->d_name);
+        // A name that cFileName cannot hold whole is left out rather than cut.
+        if (length > MAX_PATH - 1) continue;
+        Entry entry;
+        entry.name.assign(found->d_name, length);
+        entry.type = found->d_type;
+        reading->entries.push_back(std::move(entry));
+    }
+    closedir(folder);
+    return reading;
 }
 
 // 100-nanosecond intervals since 1601-01-01.
@@ -50,35 +149,56 @@ FILETIME ToFileTime(const struct timespec& time) {
     return result;
 }
 
-// False when the entry has gone since the folder was read.
-bool Describe(int folder, const std::string& name, WIN32_FIND_DATAA* data) {
+// Looks the entry up; false when it has gone since the folder was read.
+bool Look(int folder, Entry& entry) {
     struct stat info;
-    if (fstatat(folder, name.c_str(), &info, 0) != 0 &&
-        fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    // A link is described by what it names; a dangling one by itself.
+    int flags = entry.type == DT_REG || entry.type == DT_DIR ? AT_SYMLINK_NOFOLLOW : 0;
+    if (fstatat(folder, entry.name.c_str(), &info, flags) != 0 &&
+        (flags != 0 || fstatat(folder, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)) {
+        entry.state = Entry::Gone;
         return false;
     }
-    std::memset(data, 0, sizeof *data);
     DWORD attributes = 0;
     if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
     if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+    const std::string& name = entry.name;
     if (name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
-    data->dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-    data->ftCreationTime = ToFileTime(info.st_ctim);
-    data->ftLastAccessTime = ToFileTime(info.st_atim);
-    data->ftLastWriteTime = ToFileTime(info.st_mtim);
-    if (!S_ISDIR(info.st_mode)) {
-        uint64_t size = uint64_t(info.st_size);
-        data->nFileSizeHigh = DWORD(size >> 32);
-        data->nFileSizeLow = DWORD(size);
-    }
-    std::memcpy(data->cFileName, name.c_str(), name.size() + 1);
+    entry.attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    entry.created = ToFileTime(info.st_ctim);
+    entry.accessed = ToFileTime(info.st_atim);
+    entry.written = ToFileTime(info.st_mtim);
+    entry.size = S_ISDIR(info.st_mode) ? 0 : uint64_t(info.st_size);
+    entry.state = Entry::Present;
     return true;
 }
 
-// Hands out the next match that still exists.
+void Fill(const Entry& entry, WIN32_FIND_DATAA* data) {
+    std::memset(data, 0, offsetof(WIN32_FIND_DATAA, cFileName));
+    data->dwFileAttributes = entry.attributes;
+    data->ftCreationTime = entry.created;
+    data->ftLastAccessTime = entry.accessed;
+    data->ftLastWriteTime = entry.written;
+    data->nFileSizeHigh = DWORD(entry.size >> 32);
+    data->nFileSizeLow = DWORD(entry.size);
+    std::memcpy(data->cFileName, entry.name.c_str(), entry.name.size() + 1);
+    std::memset(data->cFileName + entry.name.size() + 1, 0,
+                sizeof *data - offsetof(WIN32_FIND_DATAA, cFileName) - entry.name.size() - 1);
+}
+
+// Hands out the next match that still exists. A trusted reading keeps the
+// descriptions for the searches that reuse it; any other describes afresh.
 bool Advance(Search& search, WIN32_FIND_DATAA* data) {
-    while (search.next < search.names.size()) {
-        if (Describe(search.folder, search.names[search.next++], data)) return true;
+    FolderReading& reading = *search.reading;
+    while (search.next < search.matches.size()) {
+        Entry& entry = reading.entries[search.matches[search.next++]];
+        if (!reading.trusted || entry.state == Entry::Unknown) {
+            if (!Look(search.folder, entry)) continue;
+        } else if (entry.state == Entry::Gone) {
+            continue;
+        }
+        Fill(entry, data);
+        return true;
     }
     return false;
 }
@@ -105,30 +225,39 @@ extern "C" HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
         SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ov::ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
-    int listing = dup(search->folder);
-    DIR* folder = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (!folder) {
-        if (listing >= 0) close(listing);
+    struct stat info;
+    if (fstat(search->folder, &info) != 0) {
         ov::SetLastErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;
     }
-    while (struct dirent* entry = readdir(folder)) {
-        size_t length = std::strlen(entry->d_name);
-        // A name that cFileName cannot hold whole is left out rather than cut.
-        if (length > MAX_PATH - 1) continue;
-        if (ov::MatchesWildcard(pattern, std::string_view(entry->d_name, length))) {
-            search->names.emplace_back(entry->d_name, length);
+    SearchTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (table.lastReading && StillValid(*table.lastReading, info)) {
+        search->reading = table.lastReading;
+    } else {
+        search->reading = ReadFolder(search->folder, info);
+        if (!search->reading) {
+            ov::SetLastErrorFromErrno(errno);
+            return INVALID_HANDLE_VALUE;
         }
+        table.lastReading = search->reading;
     }
-    closedir(folder);
+    FolderReading& reading = *search->reading;
+    auto known = std::find_if(reading.matchesByPattern.begin(), reading.matchesByPattern.end(),
+                              [&](const auto& matched) { return matched.first == pattern; });
+    if (known != reading.matchesByPattern.end()) {
+        search->matches = known->second;
+    } else {
+        for (size_t i = 0; i < reading.entries.size(); ++i)
+            if (ov::MatchesWildcard(pattern, reading.entries[i].name)) search->matches.push_back(i);
+        reading.matchesByPattern.emplace_back(pattern, search->matches);
+    }
 
     if (!Advance(*search, findData)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     HANDLE handle = search.get();
-    SearchTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
     table.searches[handle] = std::move(search);
     return handle;
 }
@@ -153,7 +282,7 @@ extern "C" BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData) {
 }
 
 extern "C" BOOL FindClose(HANDLE find) {
-    std::unique_ptr<Search> search;
+    std::unique_ptr<Search> search;  // destroyed after the lock is given back
     SearchTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.searches.find(find);
@@ -164,4 +293,10 @@ extern "C" BOOL FindClose(HANDLE find) {
     search = std::move(it->second);
     table.searches.erase(it);
     return TRUE;
+}
+
+void ov::ForgetFolderSnapshots() {
+    SearchTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.lastReading.reset();
 }

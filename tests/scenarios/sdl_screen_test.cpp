@@ -2,6 +2,8 @@
 // be what the headless device captures for the same keys.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include "scenarios/sdl_xvfb.h"
 #include "support/paths.h"
 #include "support/scenario.h"
@@ -127,6 +129,69 @@ TEST(SdlScreen, AnUnknownStereoModeIsRefusedAtStartNamingTheValidOnes) {
     EXPECT_NE(err.find("anaglyph, anaglyph-color"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(viewer.count("window-created"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlScreen, AHeldKeyRepeatsUntilTheListEndsWithABeep) {
+    REQUIRE_XVFB();
+    Scenario headless;
+    MakeSamples(headless);  // three pictures
+    RunResult last = headless.script("key END\nscreen " + headless.work("last.png") + "\nkey ESCAPE\n")
+                         .env("OCULVIEW_SCREEN", "1280x720")
+                         .run();
+    ASSERT_EQ(last.exitStatus, 0) << last.describe();
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    Scenario real;
+    MakeSamples(real);
+    Viewer viewer(server, real, {});
+    ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+    // One press held for longer than the auto-repeat delay: the repeats
+    // page on to the last picture, and past it the viewer beeps.
+    ASSERT_TRUE(server.xdotool({"keydown", "Next", "sleep", "2", "keyup", "Next"}));
+    ASSERT_TRUE(viewer.waitFor("beep")) << viewer.describe();
+    Difference d = ScreenMatches(server, FitToScreen(Load(headless.work("last.png")), kWidth, kHeight),
+                                 real.work("last.png"));
+    EXPECT_TRUE(Close(d)) << d.describe();
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+}
+
+TEST(SdlScreen, SigtermEndsTheViewerCleanly) {
+    REQUIRE_XVFB();
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    Scenario real;
+    MakeSamples(real);
+    Viewer viewer(server, real, {});
+    ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+    ASSERT_EQ(kill(viewer.pid(), SIGTERM), 0);
+    ASSERT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    // The window closed the normal way: display released, window destroyed.
+    const std::string events = Events(viewer.trace());
+    EXPECT_NE(events.find("display-restored window-destroyed exit"), std::string::npos) << events;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlScreen, WithoutADisplayTheViewerSaysSoInOneLineAndShowsNothing) {
+    Scenario scenario;
+    RunResult result = scenario.env("OCULVIEW_DEVICE", "sdl")
+                           .unsetEnv("DISPLAY")
+                           .unsetEnv("WAYLAND_DISPLAY")
+                           .unsetEnv("SDL_VIDEODRIVER")
+                           .timeoutSeconds(20)
+                           .run();
+    EXPECT_FALSE(result.timedOut) << "no screen nobody sees: " << result.describe();
+    EXPECT_EQ(result.exitStatus, 0) << result.describe();
+    EXPECT_EQ(std::count(result.stdErr.begin(), result.stdErr.end(), '\n'), 1) << result.stdErr;
+    EXPECT_NE(result.stdErr.find("OCULVIEW_DEVICE=headless"), std::string::npos) << result.stdErr;
+    EXPECT_EQ(result.first("window-created"), nullptr) << result.describe();
 }
 
 }  // namespace

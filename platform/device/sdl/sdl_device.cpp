@@ -1,6 +1,8 @@
 #include "platform/device/sdl/sdl_device.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 #include <set>
 
 #include "platform/ddraw/ddraw_internal.h"
@@ -11,6 +13,46 @@
 #include "platform/gdi/text.h"
 #include "platform/stereo/stereo.h"
 
+namespace ov::sdl {
+
+bool OpenVideo() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Only a screen a person looks at: SDL would otherwise settle for its
+    // offscreen driver, and a viewer nobody sees would run on. Each driver
+    // is tried only where its display is named, so that a missing one says
+    // nothing on standard error.
+    std::vector<const char*> drivers;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (x11 && *x11) drivers.push_back("x11");
+    if (wayland && *wayland) drivers.push_back("wayland");
+    if (drivers.empty()) drivers.push_back("kmsdrm");  // the console's own screen
+    for (const char* driver : drivers) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    }
+    return false;
+}
+
+bool g_closed = false;
+
+bool SdlClosed() { return g_closed; }
+
+namespace {
+
+// SDL's hold on the session (the X connection, its D-Bus connection) is
+// given back at the end of the process. The device itself is never
+// destroyed, so it is told to touch SDL no more.
+void CloseSdl() {
+    g_closed = true;
+    SDL_Quit();
+}
+
+}  // namespace
+
+}  // namespace ov::sdl
+
 namespace ov {
 
 std::unique_ptr<Device> CreateSdlDevice() {
@@ -20,13 +62,18 @@ std::unique_ptr<Device> CreateSdlDevice() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    // The window's own shared-memory framebuffer: pixels go to the screen as
+    // they are, and no GL context (with its worker threads) is made behind
+    // the software renderer's back.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!sdl::OpenVideo()) return nullptr;
     SDL_Rect bounds{0, 0, 0, 0};
     if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
         SDL_Quit();
         return nullptr;
     }
     SDL_StopTextInput();
+    std::atexit(sdl::CloseSdl);
     return std::make_unique<sdl::SdlDevice>(bounds.w, bounds.h);
 }
 
@@ -65,6 +112,7 @@ void SdlDevice::displayModeChanged() {
 }
 
 void SdlDevice::presentStereo(const Pixmap&, const Pixmap&) {
+    if (SdlClosed()) return;
     composedValid_ = false;
     mainDirty_ = true;
     // Shown at once: the program may go on working before it next waits.
@@ -175,7 +223,9 @@ void SdlDevice::drawMain() {
     if (exclusive) {
         if (!composedValid_) composeStereo();
         if (composed_[0]) {
-            main_->draw(*composed_[phase_ % 2 == 1 && composed_[1] ? 1 : 0], layout_.placed);
+            main_->upload(0, *composed_[0]);
+            if (composed_[1]) main_->upload(1, *composed_[1]);
+            main_->showSlot(composed_[1] ? phase_ : 0, layout_.placed);
         } else {
             // No stereo chain yet: the display mode's black screen.
             std::unique_ptr<Pixmap> black = CreatePixmap(1, 1, 32);
@@ -240,15 +290,23 @@ void SdlDevice::updatePointer() {
 }
 
 void SdlDevice::refresh() {
+    if (SdlClosed()) return;
     dirty_ = false;
     const std::vector<user::WindowView> views = user::VisibleWindows();
     const bool exclusive = ddraw::InExclusiveMode();
     bool application = exclusive;
-    for (const user::WindowView& view : views)
-        if (!view.layerDrawn) application = true;
+    const char* title = "";
+    for (const user::WindowView& view : views) {
+        if (view.layerDrawn) continue;
+        application = true;
+        title = view.caption.c_str();  // what a task list names the screen by
+    }
 
     if (application) {
-        if (ensureMain() && (!exclusive || mainDirty_ || !main_->shown())) drawMain();
+        if (ensureMain()) {
+            main_->setTitle(title);
+            if (!exclusive || mainDirty_ || !main_->shown()) drawMain();
+        }
     } else {
         if (main_) main_->hide();
         if (quadShowing_) {

@@ -22,6 +22,13 @@
 
 namespace ov::sdl {
 
+// Opens SDL's video on the screen the session names (SDL_VIDEODRIVER, else
+// DISPLAY, else WAYLAND_DISPLAY, else the console); false when there is none.
+bool OpenVideo();
+
+// True once the process has begun to end and SDL is shut down.
+bool SdlClosed();
+
 class SdlDevice : public Device {
 public:
     SdlDevice(int width, int height);
@@ -33,7 +40,9 @@ public:
     void presentStereo(const Pixmap& left, const Pixmap& right) override;
     void desktopChanged() override { dirty_ = true; }
     void displayModeChanged() override;
-    void beep() override { tone_.play(); }
+    void beep() override {
+        if (!SdlClosed()) tone_.play();
+    }
     bool stereoChainAvailable() override;
 
 private:
@@ -84,7 +93,7 @@ private:
     uint64_t labelUntil_ = 0;
     bool pointerHidden_ = false;
     // Application focus as SDL reports it, and as last told to the program.
-    int focusedWindows_ = 0;
+    Uint32 focusedWindow_ = 0;
     bool appActive_ = false;
     // Driver keys taken on the way down are also taken on the way up.
     SDL_Keycode takenKey_ = SDLK_UNKNOWN;

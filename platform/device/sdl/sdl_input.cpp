@@ -72,10 +72,12 @@ bool SdlDevice::handleWindowEvent(const SDL_WindowEvent& event) {
             if (entry.second.canvas->id() == event.windowID) entry.second.canvas->present();
         return false;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        ++focusedWindows_;
+        focusedWindow_ = event.windowID;
         return false;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        focusedWindows_ = std::max(focusedWindows_ - 1, 0);
+        // A box that goes away takes its focus along without a word; the
+        // window given the focus next reports itself.
+        if (focusedWindow_ == event.windowID) focusedWindow_ = 0;
         return false;
     case SDL_WINDOWEVENT_CLOSE:
         // A window manager's close button: the box's close box, or the
@@ -91,7 +93,7 @@ bool SdlDevice::handleWindowEvent(const SDL_WindowEvent& event) {
 bool SdlDevice::settleFocus() {
     // Focus moving from one of our windows to another is no change of the
     // application's activity; only the balance after a batch counts.
-    const bool active = focusedWindows_ > 0;
+    const bool active = focusedWindow_ != 0;
     if (active == appActive_) return false;
     appActive_ = active;
     input::ActivateApp(active);
@@ -123,6 +125,7 @@ bool SdlDevice::handleEvent(const SDL_Event& event) {
 }
 
 void SdlDevice::waitForInput(uint64_t deadline) {
+    if (SdlClosed()) return;
     for (;;) {
         if (!label_.empty() && now() >= labelUntil_) {
             label_.clear();
@@ -140,7 +143,7 @@ void SdlDevice::waitForInput(uint64_t deadline) {
             // The eyes alternate at every vertical blank: presenting with
             // vsync waits for it, so this loop runs at the refresh rate.
             phase_ ^= 1;
-            main_->draw(*composed_[phase_], layout_.placed);
+            main_->showSlot(phase_, layout_.placed);
             while (SDL_PollEvent(&event)) fed |= handleEvent(event);
         } else {
             uint64_t until = deadline;

@@ -22,7 +22,8 @@ WindowCanvas::WindowCanvas(SDL_Window* window, SDL_Renderer* renderer, const REC
     : window_(window), renderer_(renderer), rect_(rect) {}
 
 WindowCanvas::~WindowCanvas() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    for (Slot& slot : slots_)
+        if (slot.texture) SDL_DestroyTexture(slot.texture);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
@@ -36,7 +37,11 @@ void WindowCanvas::moveTo(const RECT& rect) {
     SDL_SetWindowPosition(window_, rect.left, rect.top);
 }
 
-void WindowCanvas::setTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
+void WindowCanvas::setTitle(const char* title) {
+    if (title_ == title) return;
+    title_ = title;
+    SDL_SetWindowTitle(window_, title);
+}
 
 void WindowCanvas::show() {
     if (shown_) return;
@@ -56,27 +61,37 @@ void WindowCanvas::takeFocus() {
     SDL_SetWindowInputFocus(window_);
 }
 
-bool WindowCanvas::draw(const Pixmap& pixels, const RECT& dest) {
-    if (pixels.bpp != 32 || pixels.width <= 0 || pixels.height <= 0) return false;
-    if (!texture_ || textureWidth_ != pixels.width || textureHeight_ != pixels.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
+bool WindowCanvas::upload(int index, const Pixmap& pixels) {
+    if (index < 0 || index > 1 || pixels.bpp != 32 || pixels.width <= 0 || pixels.height <= 0) return false;
+    Slot& slot = slots_[index];
+    if (!slot.texture || slot.width != pixels.width || slot.height != pixels.height) {
+        if (slot.texture) SDL_DestroyTexture(slot.texture);
         // XRGB8888, the layer's own 32-bit layout.
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pixels.width,
-                                     pixels.height);
-        if (!texture_) return false;
-        textureWidth_ = pixels.width;
-        textureHeight_ = pixels.height;
+        slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                         pixels.width, pixels.height);
+        slot.width = slot.texture ? pixels.width : 0;
+        slot.height = slot.texture ? pixels.height : 0;
+        if (!slot.texture) return false;
     }
-    if (SDL_UpdateTexture(texture_, nullptr, pixels.bits, int(pixels.stride)) != 0) return false;
+    return SDL_UpdateTexture(slot.texture, nullptr, pixels.bits, int(pixels.stride)) == 0;
+}
+
+void WindowCanvas::showSlot(int index, const RECT& dest) {
+    shownSlot_ = index == 1 ? 1 : 0;
     dest_ = SDL_Rect{dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top};
     present();
+}
+
+bool WindowCanvas::draw(const Pixmap& pixels, const RECT& dest) {
+    if (!upload(0, pixels)) return false;
+    showSlot(0, dest);
     return true;
 }
 
 void WindowCanvas::present() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
+    if (SDL_Texture* texture = slots_[shownSlot_].texture) SDL_RenderCopy(renderer_, texture, nullptr, &dest_);
     SDL_RenderPresent(renderer_);
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/gdi/pixmap.h"
 #include "platform/win32.h"
@@ -36,6 +37,10 @@ public:
     // black around it. With vsync on, presenting waits for the next
     // vertical blank.
     bool draw(const Pixmap& pixels, const RECT& dest);
+    // The same in two steps, with two slots of pixels kept on the SDL side,
+    // so that output alternating between two frames uploads each only once.
+    bool upload(int slot, const Pixmap& pixels);
+    void showSlot(int slot, const RECT& dest);
     // Shows the last pixels again (the window was exposed).
     void present();
     void setVsync(bool on);
@@ -45,11 +50,16 @@ private:
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    struct Slot {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    Slot slots_[2];
+    int shownSlot_ = 0;
     SDL_Rect dest_{0, 0, 0, 0};
     RECT rect_;
+    std::string title_;
     bool shown_ = false;
     bool vsync_ = false;
 };

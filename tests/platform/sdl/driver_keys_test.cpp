@@ -69,3 +69,20 @@ TEST(DriverKeys, ChangeTheSettingsAndNameTheChange) {
 }
 
 }  // namespace
+
+#include "platform/device/sdl/beep_tone.h"
+
+namespace {
+
+TEST(BeepTone, IsShortAndStartsAndEndsInSilence) {
+    const std::vector<Sint16> tone = ov::sdl::MakeTone(44100, 880, 120);
+    ASSERT_EQ(tone.size(), 44100u * 120 / 1000);
+    EXPECT_EQ(tone.front(), 0);
+    EXPECT_LT(std::abs(tone.back()), 200);
+    int loudest = 0;
+    for (Sint16 s : tone) loudest = std::max(loudest, std::abs(int(s)));
+    EXPECT_GT(loudest, 4000);  // audible
+    EXPECT_LT(loudest, 32767);  // never clipped
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The whole viewer, headless, paging through ten 3840 x 1080 JPS files in its
+// own folder (start-up, the first picture, nine Page Downs, Escape), against
+// ImageMagick doing the same work a picture at a time: split each file into
+// its two halves and scale each half to 640 x 480. The viewer must be at
+// least three times faster.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/photo_fixture.h"
+#include "support/scenario.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPictures = 10;
+
+struct Fixture {
+    ovtest::Scenario viewer;
+    ovtest::TempDir output;
+    std::vector<std::string> pictures;  // in the program folder
+    Fixture() {
+        std::string script;
+        for (int i = 0; i < kPictures; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "shot-%02d.jps", i);
+            pictures.push_back(bench::WritePhotoJpeg(viewer.path(name), 3840, 1080));
+            if (i > 0) script += "key NEXT\n";
+        }
+        script += "key ESCAPE\n";
+        viewer.script(script).timeoutSeconds(120);
+    }
+};
+
+Fixture* gFixture;
+
+// Runs a program found on PATH with its output dropped; its exit status, or
+// -1 when it could not be started.
+int RunQuietly(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool HaveConvert() { return RunQuietly({"convert", "-version"}) == 0; }
+
+// True when the viewer ran to its end and showed every picture.
+bool RunViewer() {
+    ovtest::RunResult result = gFixture->viewer.run();
+    return result.exitStatus == 0 && int(result.all("present").size()) >= kPictures;
+}
+
+bool RunConvert() {
+    for (size_t i = 0; i < gFixture->pictures.size(); ++i) {
+        std::string out = gFixture->output.file("out" + std::to_string(i) + "_%d.bmp");
+        if (RunQuietly({"convert", gFixture->pictures[i], "-crop", "50%x100%", "+repage", "-resize", "640x480!",
+                        out}) != 0)
+            return false;
+    }
+    return true;
+}
+
+void BM_Viewer(benchmark::State& state) {
+    for (auto _ : state)
+        if (!RunViewer()) state.SkipWithError("the viewer did not show every picture");
+}
+
+void BM_ImageMagick(benchmark::State& state) {
+    for (auto _ : state)
+        if (!RunConvert()) state.SkipWithError("convert failed");
+}
+
+BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!ovtest::FileExists(std::string(OCULVIEW_BINARY_DIR) + "/src/oculview")) {
+        std::printf("whole program: skipped, the oculview program is not built (ninja oculview)\n");
+        return 0;
+    }
+    if (!HaveConvert()) {
+        std::printf("whole program: skipped, ImageMagick's convert is not installed (Debian package imagemagick)\n");
+        return 0;
+    }
+    Fixture fixture;
+    gFixture = &fixture;
+    if (!RunViewer()) {
+        std::printf("whole program: the viewer did not page through the pictures\n");
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    bench::FastestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    bench::Ratios turns = bench::InterleavedRatios([] { RunConvert(); }, [] { RunViewer(); }, 3);
+    std::printf("ratio ImageMagick / whole viewer, ten 3840x1080 JPS: %.2f median of 3 taken in turns, %.2f fastest "
+                "of them, %.2f fastest repetitions (target >= 3)\n",
+                turns.median, turns.fastest, reporter.ratio("BM_ImageMagick/", "BM_Viewer/"));
+    benchmark::Shutdown();
+    return 0;
+}
