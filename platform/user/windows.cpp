@@ -377,7 +377,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     }
     window = FindWindow(hwnd);
     if (resized && window) {
-        RECT client;
+        RECT client{};
         GetClientRect(hwnd, &client);
         SendMessageA(hwnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     }

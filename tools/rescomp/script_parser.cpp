@@ -198,7 +198,7 @@ private:
         return true;
     }
     bool Language(uint16_t* language) {
-        uint16_t primary, sub;
+        uint16_t primary = 0, sub = 0;
         if (!Word(&primary) || !Expect(',') || !Word(&sub)) return false;
         if (primary > 0x3FF || sub > 0x3F) return Fail(Peek(), "language out of range");
         *language = static_cast<uint16_t>(sub << 10 | primary);

@@ -139,8 +139,10 @@ Bytes WrapInPe(const Bytes& section, size_t* sectionFileOffset) {
     Put32(&f, sh + 20, 0x200);
     Put32(&f, sh + 36, 0x40000040);  // initialised data, readable
     if (sectionFileOffset) *sectionFileOffset = 0x200;
-    f.insert(f.end(), section.begin(), section.end());
+    // Sized first and copied into: GCC 12 at -O3 misjudges the bounds of an
+    // insert at the end of a vector this size and fails the build.
     f.resize(0x200 + rawSize, 0);
+    if (!section.empty()) std::memcpy(&f[0x200], section.data(), section.size());
     return f;
 }
 
