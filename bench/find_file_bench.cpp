@@ -3,6 +3,8 @@
 // same answer (one readdir pass, a case-folded match, one fstatat for each
 // match). The printed ratio is search time over that floor.
 #include <benchmark/benchmark.h>
+
+#include "baseline_ratio.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -38,8 +40,6 @@ Folder& Shared() {
     static Folder folder;
     return folder;
 }
-
-double floorSeconds = 0;
 
 void BM_ReaddirFloor(benchmark::State& state) {
     const std::string& path = Shared().dir.path();
@@ -77,21 +77,6 @@ void BM_FindFiles(benchmark::State& state) {
     state.counters["matches"] = double(matches);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            double seconds = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("Floor") != std::string::npos) {
-                floorSeconds = seconds;
-            } else if (floorSeconds > 0) {
-                std::printf("%s: %.2f x the readdir floor over %d files\n", run.benchmark_name().c_str(),
-                            seconds / floorSeconds, kFiles);
-            }
-        }
-    }
-};
 
 }  // namespace
 
@@ -99,9 +84,6 @@ BENCHMARK(BM_ReaddirFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFiles)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::BaselineRatioReporter reporter("Floor", "", "the readdir floor over " + std::to_string(kFiles) + " files");
+    return bench::RunBenchmarks(argc, argv, reporter);
 }

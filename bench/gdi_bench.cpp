@@ -5,6 +5,8 @@
 // eye, 1920 x 1080 RGB565 onto a 640 x 480 RGB565 surface, and a same-size
 // copy.
 #include <benchmark/benchmark.h>
+
+#include "baseline_ratio.h"
 #include <jpeglib.h>
 
 #include <cstdio>
@@ -14,7 +16,6 @@
 #include "platform/device/screen_mode.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/pixmap.h"
-#include "platform/kernel/process_heap.h"
 #include "platform/win32.h"
 #include "support/image.h"
 
@@ -126,26 +127,6 @@ void BM_Copy565SameSize(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // Single runs, or the means of repetitions.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-            double seconds = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("JpegDecode") != std::string::npos) {
-                jpegSeconds_ = seconds;
-            } else if (run.benchmark_name().find("DibToBitmap") != std::string::npos && jpegSeconds_ > 0) {
-                std::printf("%s: %.3f x the JPEG decode of the same %dx%d picture (target <= 0.15)\n",
-                            run.benchmark_name().c_str(), seconds / jpegSeconds_, kWidth, kHeight);
-            }
-        }
-    }
-
-private:
-    double jpegSeconds_ = 0;
-};
 
 }  // namespace
 
@@ -155,10 +136,9 @@ BENCHMARK(BM_Stretch565To640x480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Copy565SameSize)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    ov::ConfigureProcessHeap();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::BaselineRatioReporter reporter("JpegDecode", "DibToBitmap",
+                                          "the JPEG decode of the same " + std::to_string(kWidth) + "x" +
+                                              std::to_string(kHeight) + " picture (target <= 0.15)",
+                                          "%.3f");
+    return bench::RunBenchmarks(argc, argv, reporter);
 }

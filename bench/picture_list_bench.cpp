@@ -5,6 +5,8 @@
 // with a case-insensitive compare. Target: at most twice the floor.
 #include <benchmark/benchmark.h>
 
+#include "baseline_ratio.h"
+
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
@@ -98,36 +100,19 @@ void BM_BuildFolderList(benchmark::State& state) {
 BENCHMARK(BM_ReaddirSortFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFolderList)->Unit(benchmark::kMillisecond);
 
-// Prints list building over the floor once both have run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            double seconds = run.GetAdjustedRealTime();
-            if (run.benchmark_name() == "BM_ReaddirSortFloor") floor_ = seconds;
-            if (run.benchmark_name() == "BM_BuildFolderList" && floor_ > 0)
-                std::printf("ratio list building / readdir and qsort: %.2f (target <= 2)\n", seconds / floor_);
-        }
-    }
-
-private:
-    double floor_ = 0;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const Folder& folder = Shared();
-    bench::Ratios turns = bench::InterleavedRatios([&] { BuildList(folder.windowsPath); },
-                                                   [&] { ReaddirAndSort(folder.dir.path()); }, 20);
-    FreePictureList();
-    std::printf("ratio list building / readdir and qsort: %.2f median of 20 taken in turns, %.2f fastest of them "
-                "(target <= 2)\n",
-                turns.median, turns.fastest);
-    benchmark::Shutdown();
-    return 0;
+    bench::BaselineRatioReporter reporter("BM_ReaddirSortFloor", "BM_BuildFolderList",
+                                          "readdir and qsort (target <= 2)");
+    return bench::RunBenchmarks(argc, argv, reporter, [] {
+        const Folder& folder = Shared();
+        bench::Ratios turns = bench::InterleavedRatios([&] { BuildList(folder.windowsPath); },
+                                                       [&] { ReaddirAndSort(folder.dir.path()); }, 20);
+        FreePictureList();
+        std::printf("ratio list building / readdir and qsort: %.2f median of 20 taken in turns, %.2f fastest of "
+                    "them (target <= 2)\n",
+                    turns.median, turns.fastest);
+    });
 }

@@ -5,6 +5,8 @@
 // opening the file and reading its resource bytes with no parsing at all;
 // the printed ratio is each call sequence's time over that floor.
 #include <benchmark/benchmark.h>
+
+#include "baseline_ratio.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/process_heap.h"
 #include "platform/resources/resource_image.h"
 #include "platform/win32.h"
 #include "support/paths.h"
@@ -54,8 +55,6 @@ Section ViewerSection() {
     return s;
 }
 
-double floorSeconds = 0;
-
 void BM_ReadSectionFloor(benchmark::State& state) {
     Section s = ViewerSection();
     std::vector<uint8_t> bytes(s.size);
@@ -94,21 +93,6 @@ void BM_LanguageModuleLoad(benchmark::State& state) {
     if (!found) state.SkipWithError("the German module's dialog was not found");
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            double seconds = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("Floor") != std::string::npos) {
-                floorSeconds = seconds;
-            } else if (floorSeconds > 0) {
-                std::printf("%s: %.2f x the floor of reading the viewer's resource bytes\n",
-                            run.benchmark_name().c_str(), seconds / floorSeconds);
-            }
-        }
-    }
-};
 
 }  // namespace
 
@@ -117,10 +101,6 @@ BENCHMARK(BM_ViewerVersion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LanguageModuleLoad)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    ov::ConfigureProcessHeap();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::BaselineRatioReporter reporter("Floor", "", "the floor of reading the viewer's resource bytes");
+    return bench::RunBenchmarks(argc, argv, reporter);
 }
