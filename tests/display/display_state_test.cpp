@@ -18,6 +18,7 @@
 #include "support/image.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -39,17 +40,7 @@ protected:
         ov::ReopenTrace();
         ov::SetFaults("");
 
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSA wc = {};
-            wc.lpfnWndProc = DefWindowProcA;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = "DisplayStateTest";
-            ASSERT_NE(RegisterClassA(&wc), 0);
-            registered = true;
-        }
-        window = CreateWindowExA(0, "DisplayStateTest", "display", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        window = ovtest::CreateTestWindow("DisplayStateTest", "display");
         ASSERT_NE(window, nullptr);
         MainWindow = window;
     }

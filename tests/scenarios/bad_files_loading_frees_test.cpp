@@ -21,6 +21,7 @@
 #include "support/image.h"
 #include "support/paths.h"
 #include "support/temp_dir.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -38,17 +39,7 @@ protected:
         ov::SetDeviceForTesting(nullptr);
         ov::ReopenTrace();
         ov::SetFaults("");
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSA wc = {};
-            wc.lpfnWndProc = DefWindowProcA;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = "LoadingFrees";
-            ASSERT_NE(RegisterClassA(&wc), 0);
-            registered = true;
-        }
-        window = CreateWindowExA(0, "LoadingFrees", "loading", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        window = ovtest::CreateTestWindow("LoadingFrees", "loading");
         ASSERT_NE(window, nullptr);
         MainWindow = window;
         ASSERT_EQ(InitDisplay(window, &first), DD_OK);

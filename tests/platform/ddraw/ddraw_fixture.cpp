@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/stereo/stereo.h"
 #include "platform/trace/trace.h"
+#include "support/test_window.h"
 #include "support/scenario.h"
 
 void DirectDrawTest::SetUp() {
@@ -21,17 +22,7 @@ void DirectDrawTest::SetUp() {
     setenv("OCULVIEW_TRACE", tracePath_.c_str(), 1);
     ov::ReopenTrace();
 
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "DirectDrawTest";
-        ASSERT_NE(RegisterClassA(&wc), 0);
-        registered = true;
-    }
-    window = CreateWindowExA(0, "DirectDrawTest", "DirectDraw test", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
+    window = ovtest::CreateTestWindow("DirectDrawTest", "DirectDraw test");
     ASSERT_NE(window, nullptr);
     Events();  // the window's own lines
 }
