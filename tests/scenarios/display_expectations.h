@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "support/image.h"
 #include "support/scenario.h"
 
 namespace displaytest {
 
+using ovtest::DecodeJpeg;
 using ovtest::Image;
 
 constexpr int kEyeWidth = 640;
@@ -28,38 +27,6 @@ inline uint32_t Widen565(uint32_t rgb) {
     return r << 16 | g << 8 | b;
 }
 
-// The library's own decoding of a JPEG file, at its default settings, as the
-// viewer decodes it.
-inline Image DecodeJpeg(const std::string& path) {
-    jpeg_decompress_struct decoder;
-    jpeg_error_mgr errors;
-    decoder.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&decoder);
-    FILE* stream = fopen(path.c_str(), "rb");
-    jpeg_stdio_src(&decoder, stream);
-    jpeg_read_header(&decoder, TRUE);
-    jpeg_start_decompress(&decoder);
-    Image image(int(decoder.output_width), int(decoder.output_height));
-    std::vector<JSAMPLE> row(size_t(decoder.output_width) * decoder.output_components);
-    while (decoder.output_scanline < decoder.output_height) {
-        int y = int(decoder.output_scanline);
-        JSAMPROW pointer = row.data();
-        jpeg_read_scanlines(&decoder, &pointer, 1);
-        for (int x = 0; x < image.width; ++x) {
-            if (decoder.output_components == 1) {
-                uint32_t v = row[size_t(x)];
-                image.set(x, y, v << 16 | v << 8 | v);
-            } else {
-                const JSAMPLE* p = &row[size_t(x) * 3];
-                image.set(x, y, uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-            }
-        }
-    }
-    jpeg_finish_decompress(&decoder);
-    jpeg_destroy_decompress(&decoder);
-    fclose(stream);
-    return image;
-}
 
 // A JPS file holds the right eye first; the picture surface holds the left
 // eye first. Columns no copy reaches stay black.

@@ -157,6 +157,37 @@ std::string WriteJpeg(const std::string& path, const Image& image, const JpegOpt
     return bytes;
 }
 
+Image DecodeJpeg(const std::string& path) {
+    jpeg_decompress_struct decoder;
+    jpeg_error_mgr errors;
+    decoder.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&decoder);
+    FILE* stream = fopen(path.c_str(), "rb");
+    jpeg_stdio_src(&decoder, stream);
+    jpeg_read_header(&decoder, TRUE);
+    jpeg_start_decompress(&decoder);
+    Image image(int(decoder.output_width), int(decoder.output_height));
+    std::vector<JSAMPLE> row(size_t(decoder.output_width) * decoder.output_components);
+    while (decoder.output_scanline < decoder.output_height) {
+        int y = int(decoder.output_scanline);
+        JSAMPROW pointer = row.data();
+        jpeg_read_scanlines(&decoder, &pointer, 1);
+        for (int x = 0; x < image.width; ++x) {
+            if (decoder.output_components == 1) {
+                uint32_t v = row[size_t(x)];
+                image.set(x, y, v << 16 | v << 8 | v);
+            } else {
+                const JSAMPLE* p = &row[size_t(x) * 3];
+                image.set(x, y, uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+            }
+        }
+    }
+    jpeg_finish_decompress(&decoder);
+    jpeg_destroy_decompress(&decoder);
+    fclose(stream);
+    return image;
+}
+
 Image CoordinateImage(int width, int height) {
     Image image(width, height);
     for (int y = 0; y < height; ++y)

@@ -41,6 +41,10 @@ struct JpegOptions {
 // when it is not empty.
 std::string WriteJpeg(const std::string& path, const Image& image, const JpegOptions& options = {});
 
+// The library's own decoding of a JPEG file at its default settings, as the
+// viewer decodes it; grey pictures come back with equal channels.
+Image DecodeJpeg(const std::string& path);
+
 // A picture whose every pixel tells its column and row apart: red = x & 255,
 // green = y & 255, blue = (x >> 8) * 16 + (y >> 8). Handy for geometry checks
 // on lossless formats.
