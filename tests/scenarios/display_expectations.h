@@ -5,7 +5,6 @@
 #ifndef TESTS_SCENARIOS_DISPLAY_EXPECTATIONS_H
 #define TESTS_SCENARIOS_DISPLAY_EXPECTATIONS_H
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
