@@ -1,5 +1,7 @@
 #include "loading/dib_sink.h"
 
+#include "loading/rgb_swap.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -17,48 +19,12 @@ static JSAMPROW NextStoreRow(j_decompress_ptr decoder, DibSink* sink)
     return rows[0];
 }
 
-/* Eight pixels (24 bytes) at a time as three little-endian 64-bit words:
-   R G B becomes B G R by moving every first byte of a pixel two places
-   down, every third byte two places up and keeping the middle ones, with
-   shifts and masks over the three words in place of a byte loop. */
-#define SWAP_MASK_A 0x00FF0000FF0000FFull
-#define SWAP_MASK_B 0xFF0000FF0000FF00ull
-#define SWAP_MASK_C 0x0000FF0000FF0000ull
-
-static void SwapEightPixels(BYTE* target, const BYTE* source)
-{
-    unsigned long long w0, w1, w2, o0, o1, o2;
-    memcpy(&w0, source, 8);
-    memcpy(&w1, source + 8, 8);
-    memcpy(&w2, source + 16, 8);
-    o0 = (w0 & SWAP_MASK_B) | (((w0 >> 16) | (w1 << 48)) & SWAP_MASK_A) | ((w0 << 16) & SWAP_MASK_C);
-    o1 = (w1 & SWAP_MASK_C) | (((w1 >> 16) | (w2 << 48)) & SWAP_MASK_B) |
-         (((w1 << 16) | (w0 >> 48)) & SWAP_MASK_A);
-    o2 = (w2 & SWAP_MASK_A) | ((w2 >> 16) & SWAP_MASK_C) | (((w2 << 16) | (w1 >> 48)) & SWAP_MASK_B);
-    memcpy(target, &o0, 8);
-    memcpy(target + 8, &o1, 8);
-    memcpy(target + 16, &o2, 8);
-}
-
 static void PutColorRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered)
 {
     (void)rowsDelivered;
     JSAMPROW target = NextStoreRow(decoder, sink);
-    const JSAMPLE* source = sink->rowBuffer[0];
-    JDIMENSION width = decoder->output_width;
-    JDIMENSION x = 0;
-    for (; x + 8 <= width; x += 8) {
-        SwapEightPixels(target, source);
-        target += 24;
-        source += 24;
-    }
-    for (; x < width; x++) {
-        target[0] = source[2];
-        target[1] = source[1];
-        target[2] = source[0];
-        target += 3;
-        source += 3;
-    }
+    SwapRgbRow(target, sink->rowBuffer[0], decoder->output_width);
+    target += sink->dataWidth;
     for (int i = 0; i < sink->padBytes; i++)
         target[i] = 0;
 }
