@@ -83,31 +83,45 @@ __attribute__((target("ssse3"))) int SwapRgbRowSsse3(BYTE* target, const BYTE* s
     return 1;
 }
 
-/* Eight pixels a step: one 32-byte load is spread so that each 128-bit lane
-   holds four whole pixels (bytes 0-15 and 12-27), the in-lane shuffle swaps
-   them, and the twelve good bytes of each lane are packed together again.
-   The load reads, and the store writes, eight bytes past the eight pixels;
-   the loop stops while those bytes still lie inside the row, and later
-   steps overwrite what the store left there. */
+/* The same shuffles on two groups of sixteen pixels at once: each 128-bit
+   lane holds the matching vector of its own group, so the in-lane byte
+   shuffle never has to cross lanes. */
 __attribute__((target("avx2"))) int SwapRgbRowAvx2(BYTE* target, const BYTE* source, DWORD width)
 {
     if (!__builtin_cpu_supports("avx2"))
         return 0;
-    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
-    const __m256i swap = _mm256_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1, 2, 1, 0, 5, 4, 3, 8,
-                                          7, 6, 11, 10, 9, -1, -1, -1, -1);
-    const __m256i pack = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    const __m256i first0 = _mm256_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1, 2, 1, 0, 5, 4, 3, 8,
+                                            7, 6, 11, 10, 9, 14, 13, 12, -1);
+    const __m256i first1 = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, -1, -1,
+                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1);
+    const __m256i second0 = _mm256_setr_epi8(-1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15,
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i second1 = _mm256_setr_epi8(0, -1, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, -1, 15, 0, -1, 4, 3, 2, 7,
+                                             6, 5, 10, 9, 8, 13, 12, 11, -1, 15);
+    const __m256i second2 = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1,
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1);
+    const __m256i third1 = _mm256_setr_epi8(14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 14, -1, -1,
+                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i third2 = _mm256_setr_epi8(-1, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13, -1, 3, 2, 1, 6, 5, 4,
+                                            9, 8, 7, 12, 11, 10, 15, 14, 13);
     DWORD x = 0;
-    for (; x + 11 <= width; x += 8) {
-        __m256i v = _mm256_loadu_si256((const __m256i*)source);
-        v = _mm256_permutevar8x32_epi32(v, spread);
-        v = _mm256_shuffle_epi8(v, swap);
-        v = _mm256_permutevar8x32_epi32(v, pack);
-        _mm256_storeu_si256((__m256i*)target, v);
-        source += 24;
-        target += 24;
+    for (; x + 32 <= width; x += 32) {
+        __m256i in0 = _mm256_loadu2_m128i((const __m128i*)(source + 48), (const __m128i*)source);
+        __m256i in1 = _mm256_loadu2_m128i((const __m128i*)(source + 64), (const __m128i*)(source + 16));
+        __m256i in2 = _mm256_loadu2_m128i((const __m128i*)(source + 80), (const __m128i*)(source + 32));
+        __m256i out0 = _mm256_or_si256(_mm256_shuffle_epi8(in0, first0), _mm256_shuffle_epi8(in1, first1));
+        __m256i out1 = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(in0, second0), _mm256_shuffle_epi8(in1, second1)),
+            _mm256_shuffle_epi8(in2, second2));
+        __m256i out2 = _mm256_or_si256(_mm256_shuffle_epi8(in1, third1), _mm256_shuffle_epi8(in2, third2));
+        _mm256_storeu2_m128i((__m128i*)(target + 48), (__m128i*)target, out0);
+        _mm256_storeu2_m128i((__m128i*)(target + 64), (__m128i*)(target + 16), out1);
+        _mm256_storeu2_m128i((__m128i*)(target + 80), (__m128i*)(target + 32), out2);
+        source += 96;
+        target += 96;
     }
-    SwapRgbRowScalar(target, source, width - x);
+    if (!SwapRgbRowSsse3(target, source, width - x))
+        SwapRgbRowScalar(target, source, width - x);
     return 1;
 }
 
