@@ -97,7 +97,9 @@ public:
 // Two estimates from `rounds` timings of each piece of work, taken in turns
 // so that both see the same machine (on a shared machine the load changes
 // from one second to the next): the fastest of each over each other, and the
-// median of the ratios of the runs taken side by side.
+// median of the ratios of the runs taken side by side. Which of the two goes
+// first changes every round: the second of a pair inherits the caches and
+// the dirty memory the first left behind, and neither should always get it.
 struct Ratios {
     double fastest;
     double median;
@@ -113,8 +115,14 @@ inline Ratios InterleavedRatios(const std::function<void()>& measured, const std
     double best = 1e30, bestBaseline = 1e30;
     std::vector<double> pairs;
     for (int i = 0; i < rounds; ++i) {
-        double base = time(baseline);
-        double took = time(measured);
+        double base, took;
+        if (i % 2 == 0) {
+            base = time(baseline);
+            took = time(measured);
+        } else {
+            took = time(measured);
+            base = time(baseline);
+        }
         bestBaseline = std::min(bestBaseline, base);
         best = std::min(best, took);
         pairs.push_back(took / base);
