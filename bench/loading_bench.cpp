@@ -3,6 +3,7 @@
 // the only extra work, and must stay within 20 % of the decoding itself.
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -42,15 +43,32 @@ void BM_BareDecode(benchmark::State& state) {
         bench::BareDecode(path);
 }
 
-void SizeArgs(benchmark::internal::Benchmark* b) {
-    for (const Size& s : kSizes)
-        b->Arg(s.width);
-    // The machine is shared: the fastest of several repetitions is the one
-    // least disturbed by other work.
-    b->Unit(benchmark::kMillisecond)->Repetitions(5);
+// Each size's baseline and load run one after the other, so that the ratio
+// of their fastest repetitions compares runs taken close together; the
+// machine is shared, and the fastest of several repetitions is the one
+// least disturbed by other work.
+void RegisterSizes() {
+    for (const Size& s : kSizes) {
+        benchmark::RegisterBenchmark("BM_BareDecode", BM_BareDecode)
+            ->Arg(s.width)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5);
+        benchmark::RegisterBenchmark("BM_LoadJpsAsDib", BM_LoadJpsAsDib)
+            ->Arg(s.width)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5);
+    }
 }
-BENCHMARK(BM_BareDecode)->Apply(SizeArgs);
-BENCHMARK(BM_LoadJpsAsDib)->Apply(SizeArgs);
+
+// Enough pairs for a steady median: at least 21, and about two seconds of
+// work, so that the small picture is not judged on a handful of
+// milliseconds of a busy machine. Always odd, so the median is one pair.
+int PairRounds(double pairSeconds) {
+    int rounds = int(2.0 / pairSeconds);
+    if (rounds < 21)
+        rounds = 21;
+    return rounds | 1;
+}
 
 double Seconds(void (*work)(const std::string&), const std::string& path) {
     auto start = std::chrono::steady_clock::now();
@@ -59,6 +77,35 @@ double Seconds(void (*work)(const std::string&), const std::string& path) {
 }
 
 void LoadOnce(const std::string& path) { FreePackedDib(LoadJpsAsDib(path.c_str())); }
+
+// The first load in a fresh process, before the heap holds anything it
+// could reuse (the parent's heap still holds the memory the fixtures were
+// made in), against the bare decoding once that is warm: its own first run
+// would charge the library's start-up to the baseline. Prints the ratio.
+int FirstLoadChild(const std::string& path) {
+    bench::BareDecode(path);
+    double bare[3];
+    for (double& b : bare)
+        b = Seconds(bench::BareDecode, path);
+    std::sort(bare, bare + 3);
+    double load = Seconds(LoadOnce, path);
+    printf("%.6f\n", load / bare[1]);
+    return 0;
+}
+
+// The median over several fresh processes: one first load is one sample.
+double FirstLoadRatio(const char* self, const Size& size) {
+    std::vector<double> ratios;
+    for (int i = 0; i < 5; ++i) {
+        double ratio = 0;
+        if (sscanf(bench::RunSelf(self, "--first-child=" + Fixture(size.width)).c_str(), "%lf", &ratio) == 1)
+            ratios.push_back(ratio);
+    }
+    if (ratios.empty())
+        return -1;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
 
 // Runs in a fresh process whose peak resident size is reset first, so that
 // the peak is this one load.
@@ -93,6 +140,8 @@ int main(int argc, char** argv) {
     ov::ConfigureProcessHeap();
     if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0)
         return PeakChild(argv[1] + 13);
+    if (argc == 2 && strncmp(argv[1], "--first-child=", 14) == 0)
+        return FirstLoadChild(argv[1] + 14);
 
     ovtest::TempDir folder;
     for (const Size& s : kSizes) {
@@ -100,14 +149,11 @@ int main(int argc, char** argv) {
         gFiles[s.width] = bench::WritePhotoJpeg(folder.file(name), s.width, s.height);
     }
 
-    // The first load in a fresh process, before any heap has been reused.
     std::map<int, double> firstRatio;
-    for (const Size& s : kSizes) {
-        double bare = Seconds(bench::BareDecode, Fixture(s.width));
-        double load = Seconds(LoadOnce, Fixture(s.width));
-        firstRatio[s.width] = load / bare;
-    }
+    for (const Size& s : kSizes)
+        firstRatio[s.width] = FirstLoadRatio(argv[0], s);
 
+    RegisterSizes();
     benchmark::Initialize(&argc, argv);
     bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -115,12 +161,14 @@ int main(int argc, char** argv) {
     for (const Size& s : kSizes) {
         std::string arg = "/" + std::to_string(s.width);
         std::string path = Fixture(s.width);
-        bench::Ratios turns = bench::InterleavedRatios([&] { LoadOnce(path); }, [&] { bench::BareDecode(path); }, 20);
-        printf("ratio LoadJpsAsDib / bare decode %dx%d: %.3f median of 20 taken in turns, %.3f fastest of them, "
+        int rounds = PairRounds(Seconds(LoadOnce, path) + Seconds(bench::BareDecode, path));
+        bench::Ratios turns =
+            bench::InterleavedRatios([&] { LoadOnce(path); }, [&] { bench::BareDecode(path); }, rounds);
+        printf("ratio LoadJpsAsDib / bare decode %dx%d: %.3f median of %d taken in turns, %.3f fastest of them, "
                "%.3f fastest repetitions (target <= 1.20)\n",
-               s.width, s.height, turns.median, turns.fastest,
+               s.width, s.height, turns.median, rounds, turns.fastest,
                reporter.ratio("BM_LoadJpsAsDib" + arg, "BM_BareDecode" + arg));
-        printf("ratio first load %dx%d: %.3f\n", s.width, s.height, firstRatio[s.width]);
+        printf("ratio first load %dx%d: %.3f median of 5 fresh processes\n", s.width, s.height, firstRatio[s.width]);
     }
     ReportPeakMemory(argv[0], kSizes[2]);
     benchmark::Shutdown();

@@ -72,6 +72,9 @@ inline void BareDecode(const std::string& path) {
 // the one least disturbed by other work.
 class FastestRunReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal: piped into a file or a script, a colour code
+    // left at the start of the next printed line would hide it from a search.
+    FastestRunReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
     std::map<std::string, double> realTime;  // ns per iteration, by "function/arg"
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
