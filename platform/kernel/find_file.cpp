@@ -14,8 +14,9 @@
 // system's clock could leave the times as they were. Within the window a
 // reused description may show a file's size, times or read-only state as
 // they were up to kReuseWindow ago, and an entry removed during a search
-// that reuses a reading may still be handed out, as the directory entries of
-// the platform's own file systems lag behind the files; callers open what
+// that reuses a reading, or during a search of many matches (which describes
+// them all as it starts), may still be handed out, as the directory entries
+// of the platform's own file systems lag behind the files; callers open what
 // they found and cope with a file that has gone.
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -32,6 +34,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -186,17 +190,56 @@ void Fill(const Entry& entry, WIN32_FIND_DATAA* data) {
                 sizeof *data - offsetof(WIN32_FIND_DATAA, cFileName) - entry.name.size() - 1);
 }
 
-// Hands out the next match that still exists. A trusted reading keeps the
-// descriptions for the searches that reuse it; any other describes afresh.
+// Each look-up is a system call of its own, and in a large folder they are
+// most of a search's time; they are independent, so a search of many matches
+// shares them out among a few threads. Below kParallelMatches, starting the
+// threads costs more than it saves.
+constexpr size_t kParallelMatches = 64;
+constexpr size_t kLooksPerTurn = 32;  // matches a thread takes at a time
+constexpr unsigned kMostLookupThreads = 8;
+
+// Looks up every match not yet described. Every thread has finished before
+// this returns; where none can be started the calling thread does it all.
+void DescribeMatches(Search& search) {
+    FolderReading& reading = *search.reading;
+    std::vector<Entry*> pending;
+    for (size_t index : search.matches)
+        if (reading.entries[index].state == Entry::Unknown) pending.push_back(&reading.entries[index]);
+    if (pending.size() < kParallelMatches) return;  // described one by one as they are handed out
+
+    std::atomic<size_t> taken{0};
+    const int folder = search.folder;
+    auto work = [&pending, &taken, folder] {
+        for (;;) {
+            size_t first = taken.fetch_add(kLooksPerTurn, std::memory_order_relaxed);
+            if (first >= pending.size()) return;
+            size_t end = std::min(pending.size(), first + kLooksPerTurn);
+            for (size_t i = first; i < end; ++i) Look(folder, *pending[i]);
+        }
+    };
+    unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), kMostLookupThreads);
+    threads = std::min<size_t>(threads, pending.size() / kLooksPerTurn);
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads);
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads already running and this one share what is left
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// Hands out the next match that still exists. A description, once made, is
+// kept with the reading for the searches that reuse it.
 bool Advance(Search& search, WIN32_FIND_DATAA* data) {
     FolderReading& reading = *search.reading;
     while (search.next < search.matches.size()) {
         Entry& entry = reading.entries[search.matches[search.next++]];
-        if (!reading.trusted || entry.state == Entry::Unknown) {
-            if (!Look(search.folder, entry)) continue;
-        } else if (entry.state == Entry::Gone) {
-            continue;
-        }
+        if (entry.state == Entry::Unknown && !Look(search.folder, entry)) continue;
+        if (entry.state == Entry::Gone) continue;
         Fill(entry, data);
         return true;
     }
@@ -252,6 +295,7 @@ extern "C" HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
             if (ov::MatchesWildcard(pattern, reading.entries[i].name)) search->matches.push_back(i);
         reading.matchesByPattern.emplace_back(pattern, search->matches);
     }
+    DescribeMatches(*search);
 
     if (!Advance(*search, findData)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
