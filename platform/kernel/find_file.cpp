@@ -34,6 +34,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -54,7 +55,8 @@ constexpr Clock::duration kReuseWindow = std::chrono::seconds(2);
 constexpr int64_t kSettleSeconds = 2;
 
 struct Entry {
-    std::string name;
+    size_t nameAt = 0;  // in FolderReading::names
+    unsigned short nameLength = 0;
     unsigned char type = DT_UNKNOWN;
     enum State : unsigned char { Unknown, Present, Gone } state = Unknown;
     DWORD attributes = 0;
@@ -69,6 +71,7 @@ struct FolderReading {
     Clock::time_point taken;
     bool trusted = false;  // the folder had settled when it was read
     std::vector<Entry> entries;
+    std::string names;  // one block, each name ended by a zero: a large folder costs no allocation per entry
     // The matches of the patterns searched so far, for the next search with
     // the same pattern (a count pass and its fill pass).
     std::vector<std::pair<std::string, std::vector<size_t>>> matchesByPattern;
@@ -134,10 +137,11 @@ std::shared_ptr<FolderReading> ReadFolder(int folderFd, const struct stat& info)
         size_t length = std::strlen(found->d_name);
         // A name that cFileName cannot hold whole is left out rather than cut.
         if (length > MAX_PATH - 1) continue;
-        Entry entry;
-        entry.name.assign(found->d_name, length);
+        Entry& entry = reading->entries.emplace_back();
+        entry.nameAt = reading->names.size();
+        entry.nameLength = static_cast<unsigned short>(length);
         entry.type = found->d_type;
-        reading->entries.push_back(std::move(entry));
+        reading->names.append(found->d_name, length + 1);
     }
     closedir(folder);
     return reading;
@@ -154,20 +158,21 @@ FILETIME ToFileTime(const struct timespec& time) {
 }
 
 // Looks the entry up; false when it has gone since the folder was read.
-bool Look(int folder, Entry& entry) {
+bool Look(int folder, const FolderReading& reading, Entry& entry) {
+    const char* name = reading.names.data() + entry.nameAt;
     struct stat info;
     // A link is described by what it names; a dangling one by itself.
     int flags = entry.type == DT_REG || entry.type == DT_DIR ? AT_SYMLINK_NOFOLLOW : 0;
-    if (fstatat(folder, entry.name.c_str(), &info, flags) != 0 &&
-        (flags != 0 || fstatat(folder, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)) {
+    if (fstatat(folder, name, &info, flags) != 0 &&
+        (flags != 0 || fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)) {
         entry.state = Entry::Gone;
         return false;
     }
     DWORD attributes = 0;
     if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
     if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-    const std::string& name = entry.name;
-    if (name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
     entry.attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
     entry.created = ToFileTime(info.st_ctim);
     entry.accessed = ToFileTime(info.st_atim);
@@ -177,7 +182,7 @@ bool Look(int folder, Entry& entry) {
     return true;
 }
 
-void Fill(const Entry& entry, WIN32_FIND_DATAA* data) {
+void Fill(const FolderReading& reading, const Entry& entry, WIN32_FIND_DATAA* data) {
     std::memset(data, 0, offsetof(WIN32_FIND_DATAA, cFileName));
     data->dwFileAttributes = entry.attributes;
     data->ftCreationTime = entry.created;
@@ -185,9 +190,9 @@ void Fill(const Entry& entry, WIN32_FIND_DATAA* data) {
     data->ftLastWriteTime = entry.written;
     data->nFileSizeHigh = DWORD(entry.size >> 32);
     data->nFileSizeLow = DWORD(entry.size);
-    std::memcpy(data->cFileName, entry.name.c_str(), entry.name.size() + 1);
-    std::memset(data->cFileName + entry.name.size() + 1, 0,
-                sizeof *data - offsetof(WIN32_FIND_DATAA, cFileName) - entry.name.size() - 1);
+    std::memcpy(data->cFileName, reading.names.data() + entry.nameAt, entry.nameLength + 1u);
+    std::memset(data->cFileName + entry.nameLength + 1, 0,
+                sizeof *data - offsetof(WIN32_FIND_DATAA, cFileName) - entry.nameLength - 1);
 }
 
 // Each look-up is a system call of its own, and in a large folder they are
@@ -202,6 +207,7 @@ constexpr unsigned kMostLookupThreads = 8;
 // this returns; where none can be started the calling thread does it all.
 void DescribeMatches(Search& search) {
     FolderReading& reading = *search.reading;
+    const FolderReading& names = reading;
     std::vector<Entry*> pending;
     for (size_t index : search.matches)
         if (reading.entries[index].state == Entry::Unknown) pending.push_back(&reading.entries[index]);
@@ -209,12 +215,12 @@ void DescribeMatches(Search& search) {
 
     std::atomic<size_t> taken{0};
     const int folder = search.folder;
-    auto work = [&pending, &taken, folder] {
+    auto work = [&pending, &taken, &names, folder] {
         for (;;) {
             size_t first = taken.fetch_add(kLooksPerTurn, std::memory_order_relaxed);
             if (first >= pending.size()) return;
             size_t end = std::min(pending.size(), first + kLooksPerTurn);
-            for (size_t i = first; i < end; ++i) Look(folder, *pending[i]);
+            for (size_t i = first; i < end; ++i) Look(folder, names, *pending[i]);
         }
     };
     unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), kMostLookupThreads);
@@ -238,9 +244,9 @@ bool Advance(Search& search, WIN32_FIND_DATAA* data) {
     FolderReading& reading = *search.reading;
     while (search.next < search.matches.size()) {
         Entry& entry = reading.entries[search.matches[search.next++]];
-        if (entry.state == Entry::Unknown && !Look(search.folder, entry)) continue;
+        if (entry.state == Entry::Unknown && !Look(search.folder, reading, entry)) continue;
         if (entry.state == Entry::Gone) continue;
-        Fill(entry, data);
+        Fill(reading, entry, data);
         return true;
     }
     return false;
@@ -292,7 +298,9 @@ extern "C" HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
         search->matches = known->second;
     } else {
         for (size_t i = 0; i < reading.entries.size(); ++i)
-            if (ov::MatchesWildcard(pattern, reading.entries[i].name)) search->matches.push_back(i);
+            if (ov::MatchesWildcard(pattern, std::string_view(reading.names.data() + reading.entries[i].nameAt,
+                                                              reading.entries[i].nameLength)))
+                search->matches.push_back(i);
         reading.matchesByPattern.emplace_back(pattern, search->matches);
     }
     DescribeMatches(*search);
