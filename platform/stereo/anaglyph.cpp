@@ -32,13 +32,13 @@ void EachPixel565(const uint16_t* left, const uint16_t* right, uint32_t* out, in
 // pair is combined once, and the combined row is then spread over the frame.
 // RGB565 eyes (the display's own format) are read as they are stored.
 template <CombineRow Combine, CombineRow565 Combine565>
-void BlendSourcePixels(const Pixmap& left, const Pixmap& right, Pixmap& out) {
+void BlendSourcePixels(const Pixmap& left, const Pixmap& right, Pixmap& out, Band band) {
     const EyeSampler ls(left, out.width, out.height), rs(right, out.width, out.height);
     FrameWriter writer(out);
     std::vector<uint32_t> combined(size_t(left.width));
     const int* xs = ls.columns();
-    for (int y = 0; y < out.height; ++y) {
-        if (y > 0 && ls.sourceRow(y) == ls.sourceRow(y - 1)) {
+    for (int y = band.first; y < band.end; ++y) {
+        if (y > band.first && ls.sourceRow(y) == ls.sourceRow(y - 1)) {
             writer.RepeatPrevious(y);
             continue;
         }
@@ -59,12 +59,12 @@ void BlendSourcePixels(const Pixmap& left, const Pixmap& right, Pixmap& out) {
 
 // Any eyes and frame: each frame pixel combines the two pixels it samples.
 template <CombineRow Combine>
-void BlendFramePixels(const Pixmap& left, const Pixmap& right, Pixmap& out) {
+void BlendFramePixels(const Pixmap& left, const Pixmap& right, Pixmap& out, Band band) {
     const EyeSampler ls(left, out.width, out.height), rs(right, out.width, out.height);
     FrameWriter writer(out);
     std::vector<uint32_t> lrow(size_t(out.width)), rrow(size_t(out.width));
-    for (int y = 0; y < out.height; ++y) {
-        if (y > 0 && ls.sourceRow(y) == ls.sourceRow(y - 1) && rs.sourceRow(y) == rs.sourceRow(y - 1)) {
+    for (int y = band.first; y < band.end; ++y) {
+        if (y > band.first && ls.sourceRow(y) == ls.sourceRow(y - 1) && rs.sourceRow(y) == rs.sourceRow(y - 1)) {
             writer.RepeatPrevious(y);
             continue;
         }
@@ -77,27 +77,27 @@ void BlendFramePixels(const Pixmap& left, const Pixmap& right, Pixmap& out) {
 }
 
 template <CombineRow Combine, CombineRow565 Combine565>
-void Blend(const Pixmap& left, const Pixmap& right, Pixmap& out) {
+void Blend(const Pixmap& left, const Pixmap& right, Pixmap& out, Band band) {
     const bool sameSize = left.width == right.width && left.height == right.height;
     if (sameSize && left.width > 0 && left.height > 0 && left.bits && right.bits && out.width >= left.width) {
-        BlendSourcePixels<Combine, Combine565>(left, right, out);
+        BlendSourcePixels<Combine, Combine565>(left, right, out, band);
     } else {
-        BlendFramePixels<Combine>(left, right, out);
+        BlendFramePixels<Combine>(left, right, out, band);
     }
 }
 
 }  // namespace
 
-void ComposeAnaglyph(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out) {
+void ComposeAnaglyph(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, Band band) {
     switch (mode) {
         case Mode::AnaglyphColor:
-            Blend<EachPixel<PlainColour>, EachPixel565<PlainColour>>(left, right, out);
+            Blend<EachPixel<PlainColour>, EachPixel565<PlainColour>>(left, right, out, band);
             break;
         case Mode::AnaglyphGray:
-            Blend<EachPixel<Gray>, EachPixel565<Gray>>(left, right, out);
+            Blend<EachPixel<Gray>, EachPixel565<Gray>>(left, right, out, band);
             break;
         default:
-            Blend<DuboisRow, DuboisRow565>(left, right, out);
+            Blend<DuboisRow, DuboisRow565>(left, right, out, band);
             break;
     }
 }

@@ -76,14 +76,22 @@ void DuboisRow565(const uint16_t* left, const uint16_t* right, uint32_t* out, in
 // against them.
 void SetVectorUnitsAllowed(bool allowed);
 
-// Every family fills the whole of `out`. Eyes arrive already swapped when
-// the eyes are to be exchanged.
-void ComposeAnaglyph(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out);
-void ComposeSideBySide(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out);
-void ComposeInterleaved(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX,
-                        int originY);
-void ComposeSingleEye(const Pixmap& eye, Pixmap& out);
-void ComposeFrameSequential(const Pixmap& left, const Pixmap& right, Pixmap& out, int phase);
+// The frame rows [first, end) that one composition fills: bands of one
+// frame are composed side by side on several cores.
+struct Band {
+    int first;
+    int end;
+};
+
+// Every family fills the band's rows of `out` as a composition of the whole
+// frame would. Eyes arrive already swapped when the eyes are to be
+// exchanged.
+void ComposeAnaglyph(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, Band band);
+void ComposeSideBySide(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, Band band);
+void ComposeInterleaved(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY,
+                        Band band);
+void ComposeSingleEye(const Pixmap& eye, Pixmap& out, Band band);
+void ComposeFrameSequential(const Pixmap& left, const Pixmap& right, Pixmap& out, int phase, Band band);
 
 }  // namespace ov::stereo
 

@@ -325,16 +325,17 @@ TEST_F(ComposeTest, EnlargedAndShrunkEyesRepeatTheRightRows) {
     // Row repetition must not carry one eye's rows into the other's place.
     left = Make(640, 480, 16, [](int x, int y) { return uint32_t(x & 0xF8) << 16 | uint32_t(y & 0xFC) << 8; });
     right = Make(640, 480, 16, [](int x, int y) { return uint32_t(y & 0xF8) << 16 | uint32_t(x & 0xFC) << 8 | 0xF8; });
-    for (Mode mode : {Mode::SideBySide, Mode::TopBottom, Mode::Anaglyph, Mode::Left}) {
+    for (Mode mode : {Mode::SideBySide, Mode::TopBottom, Mode::Anaglyph, Mode::Checkerboard, Mode::Left}) {
         for (int size : {0, 1}) {
             const int w = size ? 1920 : 500, h = size ? 1080 : 301;
             std::unique_ptr<Pixmap> out = Frame(mode, w, h);
-            // Compare a sample of pixels against a one-pixel composition of
-            // the sampled source pixels.
-            for (int y = 0; y < h; y += 37)
-                for (int x = 0; x < w; x += 53) {
+            // Compare a sample of columns in every row (big frames are
+            // composed in bands) against a one-pixel composition of the
+            // sampled source pixels.
+            for (int y = 0; y < h; ++y)
+                for (int x = y % 7; x < w; x += 97) {
                     int lw = w, lh = h, ox = x, oy = y;
-                    const Pixmap* eye = left.get();
+                    const Pixmap* eye = mode == Mode::Checkerboard && (x + y) % 2 != 0 ? right.get() : left.get();
                     if (mode == Mode::SideBySide && x >= w / 2) {
                         eye = right.get();
                         ox = x - w / 2;
