@@ -1,6 +1,6 @@
 // FindFirstFileA / FindNextFileA / FindClose. A search works from a reading
 // of its folder (names and entry types) and describes each match when it
-// hands it out.
+// hands it out, or, when there are many, all of them as it starts.
 //
 // Programs search one folder several times in a row (a picture list counts
 // its matches in one pass and copies them in the next, once for each
@@ -207,7 +207,6 @@ constexpr unsigned kMostLookupThreads = 8;
 // this returns; where none can be started the calling thread does it all.
 void DescribeMatches(Search& search) {
     FolderReading& reading = *search.reading;
-    const FolderReading& names = reading;
     std::vector<Entry*> pending;
     for (size_t index : search.matches)
         if (reading.entries[index].state == Entry::Unknown) pending.push_back(&reading.entries[index]);
@@ -215,6 +214,7 @@ void DescribeMatches(Search& search) {
 
     std::atomic<size_t> taken{0};
     const int folder = search.folder;
+    const FolderReading& names = reading;  // only read while the threads run
     auto work = [&pending, &taken, &names, folder] {
         for (;;) {
             size_t first = taken.fetch_add(kLooksPerTurn, std::memory_order_relaxed);
