@@ -1,7 +1,9 @@
 // Directory search over a picture folder of 10,000 files: FindFirstFileA /
 // FindNextFileA for "*.jps" against the floor a POSIX program pays for the
 // same answer (one readdir pass, a case-folded match, one fstatat for each
-// match). The printed ratio is search time over that floor.
+// match). The printed ratio is search time over that floor. Every search
+// reads the folder afresh, as the first search of a folder does: the layer
+// would otherwise reuse the reading of a settled folder.
 #include <benchmark/benchmark.h>
 
 #include "baseline_ratio.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/kernel/folder_snapshot.h"
 #include "platform/kernel/paths.h"
 #include "platform/win32.h"
 #include "support/temp_dir.h"
@@ -64,6 +67,7 @@ void BM_FindFiles(benchmark::State& state) {
     long matches = 0;
     for (auto _ : state) {
         matches = 0;
+        ov::ForgetFolderSnapshots();
         WIN32_FIND_DATAA data;
         HANDLE find = FindFirstFileA(pattern.c_str(), &data);
         if (find != INVALID_HANDLE_VALUE) {

@@ -1,6 +1,6 @@
 // FindFirstFileA / FindNextFileA / FindClose. A search works from a reading
 // of its folder (names and entry types) and describes each match when it
-// hands it out.
+// hands it out, or, when there are many, all of them as it starts.
 //
 // Programs search one folder several times in a row (a picture list counts
 // its matches in one pass and copies them in the next, once for each
@@ -14,8 +14,9 @@
 // system's clock could leave the times as they were. Within the window a
 // reused description may show a file's size, times or read-only state as
 // they were up to kReuseWindow ago, and an entry removed during a search
-// that reuses a reading may still be handed out, as the directory entries of
-// the platform's own file systems lag behind the files; callers open what
+// that reuses a reading, or during a search of many matches (which describes
+// them all as it starts), may still be handed out, as the directory entries
+// of the platform's own file systems lag behind the files; callers open what
 // they found and cope with a file that has gone.
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -32,6 +34,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,7 +55,8 @@ constexpr Clock::duration kReuseWindow = std::chrono::seconds(2);
 constexpr int64_t kSettleSeconds = 2;
 
 struct Entry {
-    std::string name;
+    size_t nameAt = 0;  // in FolderReading::names
+    unsigned short nameLength = 0;
     unsigned char type = DT_UNKNOWN;
     enum State : unsigned char { Unknown, Present, Gone } state = Unknown;
     DWORD attributes = 0;
@@ -65,6 +71,7 @@ struct FolderReading {
     Clock::time_point taken;
     bool trusted = false;  // the folder had settled when it was read
     std::vector<Entry> entries;
+    std::string names;  // one block, each name ended by a zero: a large folder costs no allocation per entry
     // The matches of the patterns searched so far, for the next search with
     // the same pattern (a count pass and its fill pass).
     std::vector<std::pair<std::string, std::vector<size_t>>> matchesByPattern;
@@ -130,10 +137,11 @@ std::shared_ptr<FolderReading> ReadFolder(int folderFd, const struct stat& info)
         size_t length = std::strlen(found->d_name);
         // A name that cFileName cannot hold whole is left out rather than cut.
         if (length > MAX_PATH - 1) continue;
-        Entry entry;
-        entry.name.assign(found->d_name, length);
+        Entry& entry = reading->entries.emplace_back();
+        entry.nameAt = reading->names.size();
+        entry.nameLength = static_cast<unsigned short>(length);
         entry.type = found->d_type;
-        reading->entries.push_back(std::move(entry));
+        reading->names.append(found->d_name, length + 1);
     }
     closedir(folder);
     return reading;
@@ -150,20 +158,21 @@ FILETIME ToFileTime(const struct timespec& time) {
 }
 
 // Looks the entry up; false when it has gone since the folder was read.
-bool Look(int folder, Entry& entry) {
+bool Look(int folder, const FolderReading& reading, Entry& entry) {
+    const char* name = reading.names.data() + entry.nameAt;
     struct stat info;
     // A link is described by what it names; a dangling one by itself.
     int flags = entry.type == DT_REG || entry.type == DT_DIR ? AT_SYMLINK_NOFOLLOW : 0;
-    if (fstatat(folder, entry.name.c_str(), &info, flags) != 0 &&
-        (flags != 0 || fstatat(folder, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)) {
+    if (fstatat(folder, name, &info, flags) != 0 &&
+        (flags != 0 || fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)) {
         entry.state = Entry::Gone;
         return false;
     }
     DWORD attributes = 0;
     if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
     if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-    const std::string& name = entry.name;
-    if (name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
     entry.attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
     entry.created = ToFileTime(info.st_ctim);
     entry.accessed = ToFileTime(info.st_atim);
@@ -173,7 +182,7 @@ bool Look(int folder, Entry& entry) {
     return true;
 }
 
-void Fill(const Entry& entry, WIN32_FIND_DATAA* data) {
+void Fill(const FolderReading& reading, const Entry& entry, WIN32_FIND_DATAA* data) {
     std::memset(data, 0, offsetof(WIN32_FIND_DATAA, cFileName));
     data->dwFileAttributes = entry.attributes;
     data->ftCreationTime = entry.created;
@@ -181,23 +190,63 @@ void Fill(const Entry& entry, WIN32_FIND_DATAA* data) {
     data->ftLastWriteTime = entry.written;
     data->nFileSizeHigh = DWORD(entry.size >> 32);
     data->nFileSizeLow = DWORD(entry.size);
-    std::memcpy(data->cFileName, entry.name.c_str(), entry.name.size() + 1);
-    std::memset(data->cFileName + entry.name.size() + 1, 0,
-                sizeof *data - offsetof(WIN32_FIND_DATAA, cFileName) - entry.name.size() - 1);
+    std::memcpy(data->cFileName, reading.names.data() + entry.nameAt, entry.nameLength + 1u);
+    std::memset(data->cFileName + entry.nameLength + 1, 0,
+                sizeof *data - offsetof(WIN32_FIND_DATAA, cFileName) - entry.nameLength - 1);
 }
 
-// Hands out the next match that still exists. A trusted reading keeps the
-// descriptions for the searches that reuse it; any other describes afresh.
+// Each look-up is a system call of its own, and in a large folder they are
+// most of a search's time; they are independent, so a search of many matches
+// shares them out among a few threads. Below kParallelMatches, starting the
+// threads costs more than it saves.
+constexpr size_t kParallelMatches = 64;
+constexpr size_t kLooksPerTurn = 32;  // matches a thread takes at a time
+constexpr unsigned kMostLookupThreads = 8;
+
+// Looks up every match not yet described. Every thread has finished before
+// this returns; where none can be started the calling thread does it all.
+void DescribeMatches(Search& search) {
+    FolderReading& reading = *search.reading;
+    std::vector<Entry*> pending;
+    for (size_t index : search.matches)
+        if (reading.entries[index].state == Entry::Unknown) pending.push_back(&reading.entries[index]);
+    if (pending.size() < kParallelMatches) return;  // described one by one as they are handed out
+
+    std::atomic<size_t> taken{0};
+    const int folder = search.folder;
+    const FolderReading& names = reading;  // only read while the threads run
+    auto work = [&pending, &taken, &names, folder] {
+        for (;;) {
+            size_t first = taken.fetch_add(kLooksPerTurn, std::memory_order_relaxed);
+            if (first >= pending.size()) return;
+            size_t end = std::min(pending.size(), first + kLooksPerTurn);
+            for (size_t i = first; i < end; ++i) Look(folder, names, *pending[i]);
+        }
+    };
+    unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), kMostLookupThreads);
+    threads = std::min<size_t>(threads, pending.size() / kLooksPerTurn);
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads);
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads already running and this one share what is left
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// Hands out the next match that still exists. A description, once made, is
+// kept with the reading for the searches that reuse it.
 bool Advance(Search& search, WIN32_FIND_DATAA* data) {
     FolderReading& reading = *search.reading;
     while (search.next < search.matches.size()) {
         Entry& entry = reading.entries[search.matches[search.next++]];
-        if (!reading.trusted || entry.state == Entry::Unknown) {
-            if (!Look(search.folder, entry)) continue;
-        } else if (entry.state == Entry::Gone) {
-            continue;
-        }
-        Fill(entry, data);
+        if (entry.state == Entry::Unknown && !Look(search.folder, reading, entry)) continue;
+        if (entry.state == Entry::Gone) continue;
+        Fill(reading, entry, data);
         return true;
     }
     return false;
@@ -249,9 +298,12 @@ extern "C" HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
         search->matches = known->second;
     } else {
         for (size_t i = 0; i < reading.entries.size(); ++i)
-            if (ov::MatchesWildcard(pattern, reading.entries[i].name)) search->matches.push_back(i);
+            if (ov::MatchesWildcard(pattern, std::string_view(reading.names.data() + reading.entries[i].nameAt,
+                                                              reading.entries[i].nameLength)))
+                search->matches.push_back(i);
         reading.matchesByPattern.emplace_back(pattern, search->matches);
     }
+    DescribeMatches(*search);
 
     if (!Advance(*search, findData)) {
         SetLastError(ERROR_FILE_NOT_FOUND);

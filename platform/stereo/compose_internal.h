@@ -11,6 +11,14 @@
 
 namespace ov::stereo {
 
+// An RGB565 pixel as 0x00RRGGBB, each channel widened by repeating its top
+// bits (so that white stays white).
+template <typename T>
+inline T WidenRgb565(T p) {
+    const T r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
 // One eye scaled onto a width x height region: source x for each region
 // column and source y for each region row, by
 // floor((2x + 1) * source / (2 * region)).
@@ -30,6 +38,8 @@ public:
     // compositions that pick pixels from two eyes.
     const uint32_t* Source(int y) const;
     const int* columns() const { return xs_.data(); }
+    // The same source row as stored, when the eye is RGB565; otherwise null.
+    const uint16_t* Rgb565Source(int y) const;
 
 private:
     const Pixmap& eye_;
@@ -57,14 +67,31 @@ private:
     std::vector<uint32_t> previous_;
 };
 
-// Every family fills the whole of `out`. Eyes arrive already swapped when
-// the eyes are to be exchanged.
-void ComposeAnaglyph(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out);
-void ComposeSideBySide(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out);
-void ComposeInterleaved(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX,
-                        int originY);
-void ComposeSingleEye(const Pixmap& eye, Pixmap& out);
-void ComposeFrameSequential(const Pixmap& left, const Pixmap& right, Pixmap& out, int phase);
+// The least-squares red-cyan anaglyph of n pixel pairs, from 0x00RRGGBB
+// or from RGB565 eyes (the same codes as their widened pixels give).
+void DuboisRow(const uint32_t* left, const uint32_t* right, uint32_t* out, int n);
+void DuboisRow565(const uint16_t* left, const uint16_t* right, uint32_t* out, int n);
+// Whether compositions may use the processor's wide vector units where it
+// has them (the default); tests turn it off to check the portable path
+// against them.
+void SetVectorUnitsAllowed(bool allowed);
+
+// The frame rows [first, end) that one composition fills: bands of one
+// frame are composed side by side on several cores.
+struct Band {
+    int first;
+    int end;
+};
+
+// Every family fills the band's rows of `out` as a composition of the whole
+// frame would. Eyes arrive already swapped when the eyes are to be
+// exchanged.
+void ComposeAnaglyph(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, Band band);
+void ComposeSideBySide(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, Band band);
+void ComposeInterleaved(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY,
+                        Band band);
+void ComposeSingleEye(const Pixmap& eye, Pixmap& out, Band band);
+void ComposeFrameSequential(const Pixmap& left, const Pixmap& right, Pixmap& out, int phase, Band band);
 
 }  // namespace ov::stereo
 

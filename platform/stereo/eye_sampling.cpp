@@ -29,12 +29,6 @@ bool IsRgb565(const Pixmap& pixmap) {
            (m[0] == kRgb565Masks[0] && m[1] == kRgb565Masks[1] && m[2] == kRgb565Masks[2]);
 }
 
-template <typename T>
-inline T WidenRgb565(T p) {
-    const T r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
-    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-}
-
 // Four pixels at a time: every source row of every eye passes through here,
 // and the compiler's default optimisation level does not vectorise loops.
 typedef uint16_t Vec4x16 __attribute__((vector_size(8)));
@@ -102,6 +96,11 @@ const uint32_t* EyeSampler::Source(int y) const {
         for (int i = 0; i < n; ++i) out[i] = ReadRgb(eye_, i, sy);
     }
     return out;
+}
+
+const uint16_t* EyeSampler::Rgb565Source(int y) const {
+    if (eye_.width <= 0 || eye_.height <= 0 || !eye_.bits || !IsRgb565(eye_)) return nullptr;
+    return reinterpret_cast<const uint16_t*>(eye_.row(ys_[size_t(y)]));
 }
 
 void EyeSampler::Row(int y, uint32_t* out) const {

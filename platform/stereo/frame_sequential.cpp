@@ -4,8 +4,8 @@
 
 namespace ov::stereo {
 
-void ComposeFrameSequential(const Pixmap& left, const Pixmap& right, Pixmap& out, int phase) {
-    ComposeSingleEye((phase & 1) == 0 ? left : right, out);
+void ComposeFrameSequential(const Pixmap& left, const Pixmap& right, Pixmap& out, int phase, Band band) {
+    ComposeSingleEye((phase & 1) == 0 ? left : right, out, band);
 }
 
 }  // namespace ov::stereo

@@ -8,13 +8,13 @@
 
 namespace ov::stereo {
 
-void ComposeInterleaved(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX,
-                        int originY) {
+void ComposeInterleaved(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY,
+                        Band band) {
     const EyeSampler ls(left, out.width, out.height), rs(right, out.width, out.height);
     FrameWriter writer(out);
     const int* lx = ls.columns();
     const int* rx = rs.columns();
-    for (int y = 0; y < out.height; ++y) {
+    for (int y = band.first; y < band.end; ++y) {
         const bool evenRow = ((originY + y) & 1) == 0;
         uint32_t* row = writer.Begin(y);
         if (mode == Mode::RowInterleaved) {

@@ -6,13 +6,13 @@
 
 namespace ov::stereo {
 
-void ComposeSideBySide(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out) {
+void ComposeSideBySide(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, Band band) {
     FrameWriter writer(out);
     if (mode == Mode::SideBySide || mode == Mode::HalfSideBySide) {
         const int leftWidth = out.width / 2;
         const EyeSampler ls(left, leftWidth, out.height), rs(right, out.width - leftWidth, out.height);
-        for (int y = 0; y < out.height; ++y) {
-            if (y > 0 && ls.sourceRow(y) == ls.sourceRow(y - 1) && rs.sourceRow(y) == rs.sourceRow(y - 1)) {
+        for (int y = band.first; y < band.end; ++y) {
+            if (y > band.first && ls.sourceRow(y) == ls.sourceRow(y - 1) && rs.sourceRow(y) == rs.sourceRow(y - 1)) {
                 writer.RepeatPrevious(y);
                 continue;
             }
@@ -25,11 +25,11 @@ void ComposeSideBySide(Mode mode, const Pixmap& left, const Pixmap& right, Pixma
     }
     const int topHeight = out.height / 2;
     const EyeSampler ts(left, out.width, topHeight), bs(right, out.width, out.height - topHeight);
-    for (int y = 0; y < out.height; ++y) {
+    for (int y = band.first; y < band.end; ++y) {
         const bool top = y < topHeight;
         const EyeSampler& eye = top ? ts : bs;
         const int ey = top ? y : y - topHeight;
-        if (ey > 0 && eye.sourceRow(ey) == eye.sourceRow(ey - 1)) {
+        if (y > band.first && ey > 0 && eye.sourceRow(ey) == eye.sourceRow(ey - 1)) {
             writer.RepeatPrevious(y);
             continue;
         }

@@ -5,11 +5,11 @@
 
 namespace ov::stereo {
 
-void ComposeSingleEye(const Pixmap& eye, Pixmap& out) {
+void ComposeSingleEye(const Pixmap& eye, Pixmap& out, Band band) {
     const EyeSampler sampler(eye, out.width, out.height);
     FrameWriter writer(out);
-    for (int y = 0; y < out.height; ++y) {
-        if (y > 0 && sampler.sourceRow(y) == sampler.sourceRow(y - 1)) {
+    for (int y = band.first; y < band.end; ++y) {
+        if (y > band.first && sampler.sourceRow(y) == sampler.sourceRow(y - 1)) {
             writer.RepeatPrevious(y);
             continue;
         }

@@ -1,9 +1,14 @@
 // Stereo mode names, the settings read from the environment, and the
 // dispatch of a composition to its family.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/stereo/compose_internal.h"
 #include "platform/stereo/stereo.h"
@@ -132,41 +137,78 @@ void OutputSize(Mode mode, int width, int height, int* outWidth, int* outHeight)
     if (outHeight) *outHeight = h;
 }
 
+namespace {
+
+void ComposeBand(Mode mode, const Pixmap& l, const Pixmap& r, Pixmap& out, int originX, int originY, int phase,
+                 Band band) {
+    switch (mode) {
+        case Mode::Anaglyph:
+        case Mode::AnaglyphColor:
+        case Mode::AnaglyphGray:
+            ComposeAnaglyph(mode, l, r, out, band);
+            break;
+        case Mode::SideBySide:
+        case Mode::HalfSideBySide:
+        case Mode::TopBottom:
+        case Mode::HalfTopBottom:
+            ComposeSideBySide(mode, l, r, out, band);
+            break;
+        case Mode::RowInterleaved:
+        case Mode::ColumnInterleaved:
+        case Mode::Checkerboard:
+            ComposeInterleaved(mode, l, r, out, originX, originY, band);
+            break;
+        case Mode::FrameSequential:
+            ComposeFrameSequential(l, r, out, phase, band);
+            break;
+        case Mode::Right:
+            ComposeSingleEye(r, out, band);
+            break;
+        case Mode::Left:
+        case Mode::QuadBuffer:
+        case Mode::None:
+            ComposeSingleEye(l, out, band);
+            break;
+    }
+}
+
+// A full frame is several megabytes written for every change of picture
+// (and for every refresh of frame-sequential output): one core's share of
+// the memory bandwidth is most of its cost, so big frames are cut into
+// bands composed on a few cores at once. Small frames are not worth a
+// thread's start.
+constexpr int kRowsPerBand = 128;
+constexpr unsigned kMostBands = 4;
+
+unsigned BandCount(int height) {
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::max(1u, std::min({cores, kMostBands, unsigned(height / kRowsPerBand)}));
+}
+
+}  // namespace
+
 void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY,
              int phase) {
     if (out.width <= 0 || out.height <= 0 || !out.bits) return;
     const Pixmap* l = &left;
     const Pixmap* r = &right;
     if (EyesSwapped()) std::swap(l, r);
-    switch (mode) {
-        case Mode::Anaglyph:
-        case Mode::AnaglyphColor:
-        case Mode::AnaglyphGray:
-            ComposeAnaglyph(mode, *l, *r, out);
-            break;
-        case Mode::SideBySide:
-        case Mode::HalfSideBySide:
-        case Mode::TopBottom:
-        case Mode::HalfTopBottom:
-            ComposeSideBySide(mode, *l, *r, out);
-            break;
-        case Mode::RowInterleaved:
-        case Mode::ColumnInterleaved:
-        case Mode::Checkerboard:
-            ComposeInterleaved(mode, *l, *r, out, originX, originY);
-            break;
-        case Mode::FrameSequential:
-            ComposeFrameSequential(*l, *r, out, phase);
-            break;
-        case Mode::Right:
-            ComposeSingleEye(*r, out);
-            break;
-        case Mode::Left:
-        case Mode::QuadBuffer:
-        case Mode::None:
-            ComposeSingleEye(*l, out);
-            break;
+    const unsigned bands = BandCount(out.height);
+    auto band = [&](unsigned i) {
+        return Band{int(out.height * int64_t(i) / bands), int(out.height * int64_t(i + 1) / bands)};
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < bands; ++i) {
+        try {
+            helpers.emplace_back(ComposeBand, mode, std::cref(*l), std::cref(*r), std::ref(out), originX, originY,
+                                 phase, band(i));
+        } catch (const std::system_error&) {
+            // No thread to be had: this core composes the band itself.
+            ComposeBand(mode, *l, *r, out, originX, originY, phase, band(i));
+        }
     }
+    ComposeBand(mode, *l, *r, out, originX, originY, phase, band(0));
+    for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace ov::stereo

@@ -128,8 +128,13 @@ int ComparePictureNames(const char* a, const char* b) {
     const unsigned char* x = (const unsigned char*)a;
     const unsigned char* y = (const unsigned char*)b;
     for (;; x++, y++) {
+        // Most bytes match as they are; only differing ones need folding.
+        if (*x == *y) {
+            if (*x == '\0') return 0;
+            continue;
+        }
         int difference = FoldLetter(*x) - FoldLetter(*y);
-        if (difference != 0 || *x == '\0') return difference;
+        if (difference != 0) return difference;
     }
 }
 

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/paths.h"
@@ -26,6 +32,12 @@ TEST(Wildcard, MatchesStarAndQuestionMarkFoldingOnlyAsciiLetters) {
         {"*.jps", ".jps", true},
         {"*.jps", "a.jpsx", false},
         {"*.jps", "a.jp", false},
+        {"*.jps", "jps", false},
+        {"*.j?s", "a.JXS", true},
+        {"*.j?s", "a.jxt", false},
+        {"a*.jps", "A.JPS", true},
+        {"a*.jps", "b.jps", false},
+        {"ab*ba", "aba", false},
         {"*.jps", "a.jps.bmp", false},
         {"*.jps", "a.b.jps", true},
         {"?.bmp", "x.bmp", true},
@@ -136,6 +148,128 @@ TEST_F(FindFile, FilesRemovedDuringTheSearchAreLeftOut) {
     ASSERT_EQ(remove(folder.file(other).c_str()), 0);
     EXPECT_FALSE(FindNextFileA(find, &data));
     FindClose(find);
+}
+
+// A folder with far more matches than a search looks up one at a time, each
+// with a size, a write time and attributes of its own, so that a description
+// handed out for the wrong entry shows.
+class FindFileManyMatches : public ::testing::Test {
+protected:
+    struct Expected {
+        uint64_t size;
+        int64_t written;  // seconds since 1970
+        DWORD attributes;
+    };
+
+    void SetUp() override {
+        for (int i = 0; i < 400; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, i % 50 == 3 ? ".hidden-%03d.JPS" : "shot-%03d.jps", i);
+            Add(name, i);
+            std::snprintf(name, sizeof name, "other-%03d.bmp", i);
+            ovtest::WriteFile(folder.file(name), "not a match");
+        }
+        for (int i = 0; i < 5; ++i) {
+            std::string name = "folder-" + std::to_string(i) + ".jps";
+            ASSERT_EQ(mkdir(folder.file(name).c_str(), 0755), 0);
+            SetTime(name, 1000000000 + i);
+            expected[name] = {0, 1000000000 + i, FILE_ATTRIBUTE_DIRECTORY};
+        }
+        // A link is described by the file it names.
+        ASSERT_EQ(symlink("shot-010.jps", folder.file("link.jps").c_str()), 0);
+        expected["link.jps"] = expected["shot-010.jps"];
+    }
+
+    void Add(const std::string& name, int i) {
+        ovtest::WriteFile(folder.file(name), std::string(size_t(i) * 3, 'p'));
+        int64_t written = 1200000000 + int64_t(i) * 3677;
+        SetTime(name, written);
+        DWORD attributes = name[0] == '.' ? FILE_ATTRIBUTE_HIDDEN : 0;
+        if (i % 7 == 0) {
+            chmod(folder.file(name).c_str(), 0444);
+            attributes |= FILE_ATTRIBUTE_READONLY;
+        }
+        expected[name] = {uint64_t(i) * 3, written, attributes ? attributes : FILE_ATTRIBUTE_NORMAL};
+    }
+
+    void SetTime(const std::string& name, int64_t seconds) {
+        struct timespec times[2] = {{time_t(seconds), 0}, {time_t(seconds), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.file(name).c_str(), times, 0), 0);
+    }
+
+    // Searches "*.jps" and checks every description against what was made.
+    std::vector<std::string> SearchAndCheck() {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA(ov::ToWindowsPath(folder.file("*.jps")).c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do {
+            names.push_back(data.cFileName);
+            auto it = expected.find(data.cFileName);
+            if (it == expected.end()) {
+                ADD_FAILURE() << "unexpected match " << data.cFileName;
+                continue;
+            }
+            const Expected& e = it->second;
+            uint64_t ticks = uint64_t(e.written) * 10000000ULL + 116444736000000000ULL;
+            EXPECT_EQ(data.nFileSizeLow, DWORD(e.size)) << data.cFileName;
+            EXPECT_EQ(data.nFileSizeHigh, 0u) << data.cFileName;
+            EXPECT_EQ(data.dwFileAttributes, e.attributes) << data.cFileName;
+            EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, DWORD(ticks)) << data.cFileName;
+            EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, DWORD(ticks >> 32)) << data.cFileName;
+        } while (FindNextFileA(find, &data));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
+        FindClose(find);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::vector<std::string> ExpectedNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : expected) names.push_back(entry.first);
+        return names;  // a map keeps them sorted
+    }
+
+    ovtest::TempDir folder;
+    std::map<std::string, Expected> expected;
+};
+
+TEST_F(FindFileManyMatches, EveryMatchIsDescribedByItsOwnFile) {
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
+    // A dangling link is still listed, described by the link itself.
+    ASSERT_EQ(remove(folder.file("shot-010.jps").c_str()), 0);
+    expected.erase("shot-010.jps");
+    expected["link.jps"] = {std::string("shot-010.jps").size(), 0, FILE_ATTRIBUTE_NORMAL};
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(ov::ToWindowsPath(folder.file("*.JPS")).c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    bool sawLink = false;
+    do {
+        ASSERT_STRNE(data.cFileName, "shot-010.jps");
+        if (std::string(data.cFileName) == "link.jps") {
+            sawLink = true;
+            EXPECT_EQ(data.nFileSizeLow, DWORD(expected["link.jps"].size));
+        }
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    EXPECT_TRUE(sawLink);
+}
+
+// The searches of a settled folder share one reading and its descriptions;
+// a file removed or added between them is seen by the next search all the
+// same.
+TEST_F(FindFileManyMatches, ASettledFolderIsReadAgainOnceItChanges) {
+    // A folder changed within the last two whole seconds of the clock is
+    // read afresh by every search.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
+
+    ASSERT_EQ(remove(folder.file("shot-123.jps").c_str()), 0);
+    expected.erase("shot-123.jps");
+    Add("new-500.jps", 500);
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
 }
 
 TEST(FindFileRelative, BareNamesSearchTheCurrentFolder) {

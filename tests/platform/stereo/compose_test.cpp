@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/pixmap.h"
+#include "platform/stereo/compose_internal.h"
 #include "platform/stereo/stereo.h"
 
 namespace {
@@ -169,16 +171,35 @@ double Decode(int c) {
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
-int Encode(double linear) {
+// 255 times the sRGB encoding of a linear value, before rounding.
+double EncodeExact(double linear) {
     linear = std::fmin(1.0, std::fmax(0.0, linear));
     const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-    return int(std::lround(v * 255.0));
+    return v * 255.0;
+}
+
+// The published red-cyan matrices, rows giving red, green and blue, applied
+// in double precision. `nearHalfway` tells whether a channel's exact value
+// lies so close to a rounding boundary that single precision may round it
+// the other way.
+uint32_t ExactDubois(uint32_t left, uint32_t right, bool* nearHalfway = nullptr) {
+    const double L[3][3] = {{0.437, 0.449, 0.164}, {-0.062, -0.062, -0.024}, {-0.048, -0.050, -0.017}};
+    const double R[3][3] = {{-0.011, -0.032, -0.007}, {0.377, 0.761, 0.009}, {-0.026, -0.093, 1.234}};
+    const double l[3] = {Decode(left >> 16 & 255), Decode(left >> 8 & 255), Decode(left & 255)};
+    const double r[3] = {Decode(right >> 16 & 255), Decode(right >> 8 & 255), Decode(right & 255)};
+    uint32_t expected = 0;
+    if (nearHalfway) *nearHalfway = false;
+    for (int c = 0; c < 3; ++c) {
+        double v = 0;
+        for (int k = 0; k < 3; ++k) v += L[c][k] * l[k] + R[c][k] * r[k];
+        const double code = EncodeExact(v);
+        if (nearHalfway && std::fabs(code - std::floor(code) - 0.5) < 1e-4) *nearHalfway = true;
+        expected = expected << 8 | uint32_t(std::lround(code));
+    }
+    return expected;
 }
 
 TEST_F(ComposeTest, AnaglyphUsesLeastSquaresMatricesInLinearLight) {
-    // The published red-cyan matrices, rows giving red, green and blue.
-    const double L[3][3] = {{0.437, 0.449, 0.164}, {-0.062, -0.062, -0.024}, {-0.048, -0.050, -0.017}};
-    const double R[3][3] = {{-0.011, -0.032, -0.007}, {0.377, 0.761, 0.009}, {-0.026, -0.093, 1.234}};
     const uint32_t pairs[][2] = {
         {0x000000, 0x000000}, {0xFFFFFF, 0xFFFFFF}, {0xFF0000, 0x000000}, {0x000000, 0x00FFFF},
         {0x808080, 0x808080}, {0x204060, 0xC0A080}, {0x0A0B0C, 0x0D0E0F}, {0xFFFFFF, 0x000000},
@@ -189,15 +210,50 @@ TEST_F(ComposeTest, AnaglyphUsesLeastSquaresMatricesInLinearLight) {
     right = Make(n, 1, 32, [&](int x, int) { return pairs[x][1]; });
     std::unique_ptr<Pixmap> out = Frame(Mode::Anaglyph, n, 1);
     for (int i = 0; i < n; ++i) {
-        const double l[3] = {Decode(pairs[i][0] >> 16 & 255), Decode(pairs[i][0] >> 8 & 255), Decode(pairs[i][0] & 255)};
-        const double r[3] = {Decode(pairs[i][1] >> 16 & 255), Decode(pairs[i][1] >> 8 & 255), Decode(pairs[i][1] & 255)};
-        uint32_t expected = 0;
-        for (int c = 0; c < 3; ++c) {
-            double v = 0;
-            for (int k = 0; k < 3; ++k) v += L[c][k] * l[k] + R[c][k] * r[k];
-            expected = expected << 8 | uint32_t(Encode(v));
+        EXPECT_EQ(ov::ReadRgb(*out, i, 0), ExactDubois(pairs[i][0], pairs[i][1]))
+            << std::hex << pairs[i][0] << " / " << pairs[i][1];
+    }
+}
+
+TEST_F(ComposeTest, AnaglyphRowsOfEveryLengthAndFormatGiveTheExactCodes) {
+    // Rows are combined many pixels at a time: every length of a partial
+    // step, and the display's RGB565 eyes read as stored, must give what
+    // the exact projection of the same pixels gives.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int bpp : {32, 16}) {
+        for (int n : {1, 7, 15, 16, 17, 31, 33, 4099}) {
+            SCOPED_TRACE(std::to_string(bpp) + " bits, " + std::to_string(n) + " pixels");
+            std::vector<uint32_t> pixels(size_t(2 * n));
+            for (uint32_t& p : pixels) p = next() & 0xFFFFFF;
+            left = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(x)]; });
+            right = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(n + x)]; });
+            std::unique_ptr<Pixmap> out = Frame(Mode::Anaglyph, n, 1);
+            int near = 0;
+            for (int i = 0; i < n; ++i) {
+                bool nearHalfway = false;
+                const uint32_t expected =
+                    ExactDubois(ov::ReadRgb(*left, i, 0), ov::ReadRgb(*right, i, 0), &nearHalfway);
+                const uint32_t got = ov::ReadRgb(*out, i, 0);
+                if (nearHalfway) {
+                    ++near;
+                    for (int shift : {0, 8, 16})
+                        ASSERT_LE(std::abs(int(got >> shift & 255) - int(expected >> shift & 255)), 1);
+                    continue;
+                }
+                ASSERT_EQ(got, expected) << "at " << i << std::hex << ": "
+                                         << ov::ReadRgb(*left, i, 0) << " / " << ov::ReadRgb(*right, i, 0);
+            }
+            EXPECT_LE(near, n / 100 + 1) << "the tolerance must stay the exception";
+            // The portable path gives the same codes, near halfway points too.
+            ov::stereo::SetVectorUnitsAllowed(false);
+            std::unique_ptr<Pixmap> portable = Frame(Mode::Anaglyph, n, 1);
+            ov::stereo::SetVectorUnitsAllowed(true);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(ov::ReadRgb(*portable, i, 0), ov::ReadRgb(*out, i, 0)) << "at " << i;
         }
-        EXPECT_EQ(ov::ReadRgb(*out, i, 0), expected) << std::hex << pairs[i][0] << " / " << pairs[i][1];
     }
 }
 
@@ -269,16 +325,17 @@ TEST_F(ComposeTest, EnlargedAndShrunkEyesRepeatTheRightRows) {
     // Row repetition must not carry one eye's rows into the other's place.
     left = Make(640, 480, 16, [](int x, int y) { return uint32_t(x & 0xF8) << 16 | uint32_t(y & 0xFC) << 8; });
     right = Make(640, 480, 16, [](int x, int y) { return uint32_t(y & 0xF8) << 16 | uint32_t(x & 0xFC) << 8 | 0xF8; });
-    for (Mode mode : {Mode::SideBySide, Mode::TopBottom, Mode::Anaglyph, Mode::Left}) {
+    for (Mode mode : {Mode::SideBySide, Mode::TopBottom, Mode::Anaglyph, Mode::Checkerboard, Mode::Left}) {
         for (int size : {0, 1}) {
             const int w = size ? 1920 : 500, h = size ? 1080 : 301;
             std::unique_ptr<Pixmap> out = Frame(mode, w, h);
-            // Compare a sample of pixels against a one-pixel composition of
-            // the sampled source pixels.
-            for (int y = 0; y < h; y += 37)
-                for (int x = 0; x < w; x += 53) {
+            // Compare a sample of columns in every row (big frames are
+            // composed in bands) against a one-pixel composition of the
+            // sampled source pixels.
+            for (int y = 0; y < h; ++y)
+                for (int x = y % 7; x < w; x += 97) {
                     int lw = w, lh = h, ox = x, oy = y;
-                    const Pixmap* eye = left.get();
+                    const Pixmap* eye = mode == Mode::Checkerboard && (x + y) % 2 != 0 ? right.get() : left.get();
                     if (mode == Mode::SideBySide && x >= w / 2) {
                         eye = right.get();
                         ox = x - w / 2;
