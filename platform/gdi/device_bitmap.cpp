@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixel_heap.h"
+#include "platform/gdi/row_bands.h"
 
 using namespace ov::gdi;
 
@@ -72,11 +73,16 @@ bool FillFromDib(const BITMAPINFO* info, const void* bits, UINT usage, HDC dc, o
     };
 
     if (layout.bpp == 24 && !expanded && ov::pixels::IsRgb565(target)) {
-        // In the order the rows lie in memory, so that the reads run forward.
-        for (int i = 0; i < rows; ++i) {
-            int y = layout.topDown ? i : rows - 1 - i;
-            ov::pixels::Bgr24RowTo565(sourceRow(y), reinterpret_cast<uint16_t*>(target.row(y)), columns);
-        }
+        // Every picture shown passes through here. In the order the rows
+        // lie in memory, so that the reads run forward, in bands of a
+        // quarter of a million pixels or more.
+        const int rowsPerBand = std::max(1, (1 << 18) / std::max(1, columns));
+        ov::ForEachRowBand(rows, rowsPerBand, [&](int first, int end) {
+            for (int i = first; i < end; ++i) {
+                int y = layout.topDown ? i : rows - 1 - i;
+                ov::pixels::Bgr24RowTo565(sourceRow(y), reinterpret_cast<uint16_t*>(target.row(y)), columns);
+            }
+        });
         return true;
     }
     ov::pixels::RowConverter converter(format, target);

@@ -76,8 +76,8 @@ void DuboisRow565(const uint16_t* left, const uint16_t* right, uint32_t* out, in
 // against them.
 void SetVectorUnitsAllowed(bool allowed);
 
-// The frame rows [first, end) that one composition fills: bands of one
-// frame are composed side by side on several cores.
+// The frame rows [first, end) that one composition fills: the bands of one
+// frame are composed on several cores at once.
 struct Band {
     int first;
     int end;

@@ -1,15 +1,11 @@
 // Stereo mode names, the settings read from the environment, and the
 // dispatch of a composition to its family.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
+#include "platform/gdi/row_bands.h"
 #include "platform/stereo/compose_internal.h"
 #include "platform/stereo/stereo.h"
 
@@ -172,18 +168,8 @@ void ComposeBand(Mode mode, const Pixmap& l, const Pixmap& r, Pixmap& out, int o
     }
 }
 
-// A full frame is several megabytes written for every change of picture
-// (and for every refresh of frame-sequential output): one core's share of
-// the memory bandwidth is most of its cost, so big frames are cut into
-// bands composed on a few cores at once. Small frames are not worth a
-// thread's start.
+// Rows of a band below this are not worth a thread's start.
 constexpr int kRowsPerBand = 128;
-constexpr unsigned kMostBands = 4;
-
-unsigned BandCount(int height) {
-    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::max(1u, std::min({cores, kMostBands, unsigned(height / kRowsPerBand)}));
-}
 
 }  // namespace
 
@@ -193,22 +179,11 @@ void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, in
     const Pixmap* l = &left;
     const Pixmap* r = &right;
     if (EyesSwapped()) std::swap(l, r);
-    const unsigned bands = BandCount(out.height);
-    auto band = [&](unsigned i) {
-        return Band{int(out.height * int64_t(i) / bands), int(out.height * int64_t(i + 1) / bands)};
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < bands; ++i) {
-        try {
-            helpers.emplace_back(ComposeBand, mode, std::cref(*l), std::cref(*r), std::ref(out), originX, originY,
-                                 phase, band(i));
-        } catch (const std::system_error&) {
-            // No thread to be had: this core composes the band itself.
-            ComposeBand(mode, *l, *r, out, originX, originY, phase, band(i));
-        }
-    }
-    ComposeBand(mode, *l, *r, out, originX, originY, phase, band(0));
-    for (std::thread& helper : helpers) helper.join();
+    // A full frame is several megabytes written for every change of
+    // picture (and for every refresh of frame-sequential output).
+    ForEachRowBand(out.height, kRowsPerBand, [&](int first, int end) {
+        ComposeBand(mode, *l, *r, out, originX, originY, phase, Band{first, end});
+    });
 }
 
 }  // namespace ov::stereo
