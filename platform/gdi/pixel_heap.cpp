@@ -1,10 +1,13 @@
 #include "platform/gdi/pixel_heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "platform/gdi/row_bands.h"
 
 namespace ov::pixel_heap {
 namespace {
@@ -82,7 +85,14 @@ std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed) {
     size_t taken = 0;
     uint8_t* data = TakeCached(capacity, &taken);
     if (data) {
-        if (zeroed) std::memset(data, 0, bytes);
+        if (zeroed) {
+            // A whole surface's worth: cleared in bands of granules.
+            const size_t granules = (bytes + kGranule - 1) / kGranule;
+            ForEachRowBand(int(granules), 32, [data, bytes](int first, int end) {
+                const size_t from = size_t(first) * kGranule, to = std::min(bytes, size_t(end) * kGranule);
+                std::memset(data + from, 0, to - from);
+            });
+        }
         capacity = taken;
     } else {
         data = static_cast<uint8_t*>(zeroed ? std::calloc(1, capacity) : std::malloc(capacity));

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixel_heap.h"
+#include "platform/gdi/row_bands.h"
 
 namespace ov {
 
@@ -162,21 +163,27 @@ void StretchPixmap(const Pixmap& src, int sx, int sy, int sw, int sh, Pixmap& ds
         from = &copy;
     }
 
-    pixels::RowConverter converter(*from, dst);
     const bool identityX = sw == dw;
     const int count = int(columns.size());
     const size_t rowBytes = dst.bpp >= 8 ? size_t(count) * size_t(dst.bpp / 8) : 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        uint8_t* out = dst.row(dy + y0 + int(i));
-        if (i > 0 && rows[i] == rows[i - 1] && rowBytes) {
-            const uint8_t* previous = dst.row(dy + y0 + int(i) - 1);
-            size_t offset = size_t(dx + x0) * size_t(dst.bpp / 8);
-            std::memcpy(out + offset, previous + offset, rowBytes);
-            continue;
+    // Big blits (a picture put on its surface) go in bands of a quarter of
+    // a million pixels or more; pixels below a byte share bytes between
+    // rows only within a row, so any band is safe.
+    const int rowsPerBand = std::max(1, (1 << 18) / std::max(1, count));
+    ForEachRowBand(int(rows.size()), rowsPerBand, [&](int first, int end) {
+        pixels::RowConverter converter(*from, dst);
+        for (int i = first; i < end; ++i) {
+            uint8_t* out = dst.row(dy + y0 + i);
+            if (i > first && rows[size_t(i)] == rows[size_t(i) - 1] && rowBytes) {
+                const uint8_t* previous = dst.row(dy + y0 + i - 1);
+                size_t offset = size_t(dx + x0) * size_t(dst.bpp / 8);
+                std::memcpy(out + offset, previous + offset, rowBytes);
+                continue;
+            }
+            const uint8_t* in = from->row(rows[size_t(i)]);
+            converter.Convert(in, columns[0], identityX ? nullptr : columns.data(), out, dx + x0, count);
         }
-        const uint8_t* in = from->row(rows[i]);
-        converter.Convert(in, columns[0], identityX ? nullptr : columns.data(), out, dx + x0, count);
-    }
+    });
 }
 
 void FillPixmap(Pixmap& dst, const RECT& rect, uint32_t rgb) {

@@ -64,29 +64,39 @@ TEST(Pixmap, ReleasedLargeBlocksAreReused) {
         auto p = ov::CreatePixmap(1920, 1080, 16);
         ASSERT_NE(p, nullptr);
         first = p->bits;
-        p->bits[12345] = 7;
+        for (size_t i = 12345; i < p->stride * 1080; i += 4093) p->bits[i] = 7;
+        p->bits[p->stride * 1080 - 1] = 7;
     }
     EXPECT_GE(ov::pixel_heap::CachedBytes(), size_t(1920 * 1080 * 2));
     auto again = ov::CreatePixmap(1920, 1080, 16);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->bits, first);
-    EXPECT_EQ(again->bits[12345], 0) << "a reused block is cleared";
+    // Cleared to its last byte, however the clearing is shared out.
+    for (size_t i = 0; i < again->stride * 1080; ++i) {
+        ASSERT_EQ(again->bits[i], 0) << "a reused block is cleared, at " << i;
+    }
 }
 
 // The source column (or row) each destination one samples.
 int Sampled(int x, int sw, int dw) { return int((2LL * x + 1) * sw / (2LL * dw)); }
 
 TEST(StretchPixmap, SamplesTheNearestSourcePixelByItsCentre) {
-    for (int dw : {640, 641, 1600, 3200, 7}) {
-        auto src = Make(1600, 3, 32);
+    // Short ones, and big ones that are shared out in bands of rows.
+    struct Case {
+        int sh, dw, dh;
+    } cases[] = {{3, 640, 5}, {3, 641, 5}, {3, 1600, 5}, {3, 3200, 5}, {3, 7, 5},
+                 {1100, 1024, 2000}, {300, 1024, 1999}, {1100, 1600, 1100}, {1100, 1300, 777}};
+    for (const Case& c : cases) {
+        auto src = Make(1600, c.sh, 32);
         for (int x = 0; x < 1600; ++x)
-            for (int y = 0; y < 3; ++y) ov::WriteRgb(*src, x, y, uint32_t(x) << 8 | uint32_t(y));
-        auto dst = Make(dw, 5, 32);
-        ov::StretchPixmap(*src, 0, 0, 1600, 3, *dst, 0, 0, dw, 5);
-        for (int x = 0; x < dw; ++x)
-            for (int y = 0; y < 5; ++y)
-                ASSERT_EQ(ov::ReadRgb(*dst, x, y), uint32_t(Sampled(x, 1600, dw)) << 8 | uint32_t(Sampled(y, 3, 5)))
-                    << "dw " << dw << " x " << x << " y " << y;
+            for (int y = 0; y < c.sh; ++y) ov::WriteRgb(*src, x, y, uint32_t(x) << 12 | uint32_t(y));
+        auto dst = Make(c.dw, c.dh, 32);
+        ov::StretchPixmap(*src, 0, 0, 1600, c.sh, *dst, 0, 0, c.dw, c.dh);
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x)
+                ASSERT_EQ(ov::ReadRgb(*dst, x, y),
+                          uint32_t(Sampled(x, 1600, c.dw)) << 12 | uint32_t(Sampled(y, c.sh, c.dh)))
+                    << c.dw << "x" << c.dh << " from 1600x" << c.sh << " at " << x << "," << y;
     }
 }
 
