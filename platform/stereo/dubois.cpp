@@ -5,12 +5,16 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-// This compiler's AVX-512 header trips its own uninitialised-value warning
-// (a placeholder operand of the unmasked forms).
+// GCC's AVX-512 header trips its own uninitialised-value warning (a
+// placeholder operand of the unmasked forms).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 #include "platform/stereo/compose_internal.h"
@@ -144,8 +148,8 @@ void DuboisRowScalar(const DuboisTables& t, const uint32_t* l, const uint32_t* r
 // value as the bucket table does, so both paths give the same codes.
 class Avx512Dubois {
 public:
-    // Shifts as vector operations: this compiler's shift intrinsics warn of
-    // an uninitialised value inside its own header.
+    // Shifts as vector operations: GCC's shift intrinsics warn of an
+    // uninitialised value inside its own header.
     OV_AVX512 __attribute__((always_inline)) static __m512i Right(__m512i v, int bits) {
         return __m512i(__v16su(v) >> bits);
     }
