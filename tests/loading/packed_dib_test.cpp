@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include "loading/picture.h"
 #include "support/image.h"
@@ -161,38 +160,15 @@ TEST_F(PackedDibTest, TopRowOfThePictureIsTheLastRowOfTheBlock) {
     }
 }
 
-// The library's own output for the same file, row by row, top row first.
-std::vector<std::vector<uint8_t>> ReferenceRows(const std::string& path, int* components) {
-    jpeg_decompress_struct decoder;
-    jpeg_error_mgr errors;
-    decoder.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&decoder);
-    FILE* stream = fopen(path.c_str(), "rb");
-    jpeg_stdio_src(&decoder, stream);
-    jpeg_read_header(&decoder, TRUE);
-    jpeg_start_decompress(&decoder);
-    *components = decoder.output_components;
-    std::vector<std::vector<uint8_t>> rows;
-    while (decoder.output_scanline < decoder.output_height) {
-        std::vector<uint8_t> row(size_t(decoder.output_width) * decoder.output_components);
-        JSAMPROW pointer = row.data();
-        jpeg_read_scanlines(&decoder, &pointer, 1);
-        rows.push_back(row);
-    }
-    jpeg_finish_decompress(&decoder);
-    jpeg_destroy_decompress(&decoder);
-    fclose(stream);
-    return rows;
-}
-
 TEST_F(PackedDibTest, EveryPixelIsTheLibraryOutputSwappedAndBottomUp) {
     for (int width : {1, 2, 3, 4, 5, 7, 9, 641}) {
         for (bool gray : {false, true}) {
             JpegOptions options;
             options.grayscale = gray;
             std::string path = Write("ref.jps", ovtest::CoordinateImage(width, 5), options);
-            int components = 0;
-            std::vector<std::vector<uint8_t>> reference = ReferenceRows(path, &components);
+            // The library's own output for the same file (grey widened to RGB).
+            const ovtest::Image reference = ovtest::DecodeJpeg(path);
+            const int components = gray ? 1 : 3;
 
             Dib dib;
             dib.block = LoadJpsAsDib(path.c_str());
@@ -208,7 +184,7 @@ TEST_F(PackedDibTest, EveryPixelIsTheLibraryOutputSwappedAndBottomUp) {
                 for (int x = 0; x < width; ++x) {
                     for (int c = 0; c < components; ++c) {
                         int from = components == 3 ? 2 - c : c;
-                        ASSERT_EQ(row[x * components + c], reference[y][x * components + from])
+                        ASSERT_EQ(row[x * components + c], reference.rgb[(size_t(y) * width + x) * 3 + from])
                             << "width " << width << " x " << x << " y " << y << " channel " << c;
                     }
                 }
