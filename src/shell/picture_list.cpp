@@ -68,9 +68,10 @@ static int IsListableMatch(const WIN32_FIND_DATAA* found) {
     return strpbrk(found->cFileName, "\\/:") == NULL;
 }
 
-int CountFolderPictures(const char* programDirectory) {
-    if (programDirectory == NULL) return 0;
-    int count = 0;
+// Calls visit for every listable match of the picture patterns, one
+// search per pattern: the count pass and the fill pass search alike.
+static void VisitFolderPictures(const char* programDirectory, void (*visit)(const char* name, void* context),
+                                void* context) {
     for (int p = 0; p < PATTERN_COUNT; p++) {
         char pattern[STARTUP_PATH_SIZE + 16];
         if (!FormatPattern(pattern, sizeof pattern, programDirectory, PicturePatterns[p])) continue;
@@ -78,10 +79,21 @@ int CountFolderPictures(const char* programDirectory) {
         HANDLE search = FindFirstFileA(pattern, &found);
         if (search == INVALID_HANDLE_VALUE) continue;
         do {
-            if (IsListableMatch(&found)) count++;
+            if (IsListableMatch(&found)) visit(found.cFileName, context);
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
+}
+
+static void CountName(const char* name, void* context) {
+    (void)name;
+    (*(int*)context)++;
+}
+
+int CountFolderPictures(const char* programDirectory) {
+    if (programDirectory == NULL) return 0;
+    int count = 0;
+    VisitFolderPictures(programDirectory, CountName, &count);
     return count;
 }
 
@@ -99,6 +111,11 @@ static int AppendEntry(const char* name) {
     return 1;
 }
 
+static void AppendName(const char* name, void* context) {
+    (void)context;
+    AppendEntry(name);
+}
+
 void FillFolderPictures(const char* programDirectory, int capacity) {
     if (programDirectory == NULL) return;
     if (capacity > PictureList.capacity) {
@@ -107,17 +124,7 @@ void FillFolderPictures(const char* programDirectory, int capacity) {
         PictureList.entries = entries;
         PictureList.capacity = capacity;
     }
-    for (int p = 0; p < PATTERN_COUNT; p++) {
-        char pattern[STARTUP_PATH_SIZE + 16];
-        if (!FormatPattern(pattern, sizeof pattern, programDirectory, PicturePatterns[p])) continue;
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA(pattern, &found);
-        if (search == INVALID_HANDLE_VALUE) continue;
-        do {
-            if (IsListableMatch(&found)) AppendEntry(found.cFileName);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
+    VisitFolderPictures(programDirectory, AppendName, NULL);
 }
 
 static int FoldLetter(unsigned char c) {
