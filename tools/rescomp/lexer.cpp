@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxExpansionDepth = 32;
+// Parentheses and unary operators of #if, counted together: each level is a
+// frame of the recursive parser, so deeper input is refused, not overflowed.
+constexpr int kMaxConditionDepth = 256;
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -422,6 +425,16 @@ private:
             *v = t.kind == TokenKind::Number ? t.number : 0;
             return true;
         }
+        if (Is("(") || Is("-") || Is("~") || Is("!")) {
+            if (depth_ >= kMaxConditionDepth) return Bad(t, "#if expression nested too deeply");
+            ++depth_;
+            bool ok = Nested(t, v);
+            --depth_;
+            return ok;
+        }
+        return Bad(t, "expected a number");
+    }
+    bool Nested(const Token& t, int64_t* v) {
         if (Take("(")) {
             if (!Or(v)) return false;
             if (!Take(")")) return Bad(pos_ < t_.size() ? t_[pos_] : t, "expected ')'");
@@ -433,7 +446,7 @@ private:
             *v = op[0] == '-' ? -*v : op[0] == '~' ? ~*v : !*v;
             return true;
         }
-        return Bad(t, "expected a number");
+        return false;
     }
     bool Binary(int level, int64_t* v) {
         static const std::vector<std::vector<const char*>> levels = {
@@ -474,6 +487,7 @@ private:
 
     const std::vector<Token>& t_;
     size_t pos_ = 0;
+    int depth_ = 0;
     Diagnostic* error_;
 };
 

@@ -21,6 +21,9 @@ constexpr uint32_t kDsSetFont = 0x40;
 constexpr uint16_t kAtomButton = 0x80, kAtomEdit = 0x81, kAtomStatic = 0x82, kAtomListBox = 0x83,
                    kAtomScrollBar = 0x84, kAtomComboBox = 0x85;
 constexpr uint16_t kDefaultLanguage = 0x0409;
+// Parentheses and unary operators in an expression, counted together: each
+// level is a frame of the recursive parser.
+constexpr int kMaxExpressionDepth = 256;
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -105,24 +108,24 @@ private:
             }
             return Fail(t, "undefined symbol");
         }
-        if (IsPunct('(')) {
-            Next();
+        if (IsPunct('(') || IsPunct('-') || IsPunct('~')) {
+            if (expressionDepth_ >= kMaxExpressionDepth) return Fail(t, "expression nested too deeply");
+            ++expressionDepth_;
+            bool ok = Nested(v);
+            --expressionDepth_;
+            return ok;
+        }
+        return Fail(t, "expected a number");
+    }
+    bool Nested(uint32_t* v) {
+        char op = Next().text[0];
+        if (op == '(') {
             if (!Expression(v)) return false;
             return Expect(')');
         }
-        if (IsPunct('-')) {
-            Next();
-            if (!Primary(v)) return false;
-            *v = 0u - *v;
-            return true;
-        }
-        if (IsPunct('~')) {
-            Next();
-            if (!Primary(v)) return false;
-            *v = ~*v;
-            return true;
-        }
-        return Fail(t, "expected a number");
+        if (!Primary(v)) return false;
+        *v = op == '-' ? 0u - *v : ~*v;
+        return true;
     }
     bool Product(uint32_t* v) {
         if (!Primary(v)) return false;
@@ -619,6 +622,7 @@ private:
 
     std::vector<Token> tokens_;
     size_t pos_ = 0;
+    int expressionDepth_ = 0;
     Preprocessor& pre_;
     std::vector<Resource>* out_;
     Diagnostic* error_;

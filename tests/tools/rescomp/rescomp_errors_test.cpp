@@ -88,6 +88,47 @@ TEST(ScriptErrorInInclude, NamesTheHeader) {
     EXPECT_EQ(r.errors.rfind(dir.file("ids.h") + ":3: error: unsupported directive at '#bogus'", 0), 0u) << r.errors;
 }
 
+// Nesting is bounded: input far deeper than any real script is an error at
+// its line, not a stack overflow; nesting well inside the bound still works.
+TEST(ScriptErrorDepth, DeepNestingIsAnErrorAtItsLine) {
+    struct DepthCase {
+        std::string script;
+        const char* file;
+        int line;  // 0: compiles
+        const char* message;
+    };
+    const std::string parens = std::string(10000, '(') + "1" + std::string(10000, ')');
+    const std::string shallow = std::string(200, '(') + "1" + std::string(200, ')');
+    const DepthCase cases[] = {
+        {"\n#if " + parens + "\n#endif\n", "deep.rc", 2, "#if expression nested too deeply"},
+        {"#if " + std::string(100000, '-') + "1\n#endif\n", "deep.rc", 1, "#if expression nested too deeply"},
+        {"#if !~" + std::string(5000, '-') + "(1)\n#endif\n", "deep.rc", 1, "#if expression nested too deeply"},
+        {"\n\n1 DIALOG " + parens + ", 0, 10, 10\nBEGIN\nEND\n", "deep.rc", 3, "expression nested too deeply"},
+        {"1 DIALOG 0, " + std::string(100000, '-') + "1, 10, 10\nBEGIN\nEND\n", "deep.rc", 1,
+         "expression nested too deeply"},
+        {"#include \"self.h\"\n", "self.h", 1, "#include nested too deeply"},
+        {"#if " + shallow + "\n1 DIALOG " + shallow + ", 0, 10, 10\nBEGIN\nEND\n#endif\n", "", 0, ""},
+    };
+    for (const DepthCase& c : cases) {
+        ovtest::TempDir dir;
+        std::string script = dir.file("deep.rc");
+        ovtest::WriteFile(script, c.script);
+        ovtest::WriteFile(dir.file("self.h"), "#include \"self.h\"\n");
+        std::string output = dir.file("out.dll");
+        RunOutput r = RunRescomp("--dll '" + script + "' -o '" + output + "'", dir.file("errors.txt"));
+        std::string errors = r.errors.substr(0, 200);
+        if (c.line == 0) {
+            EXPECT_EQ(r.status, 0) << errors;
+            EXPECT_TRUE(ovtest::FileExists(output));
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << c.message << ": " << errors;
+        EXPECT_EQ(r.errors.rfind(dir.file(c.file) + ":" + std::to_string(c.line) + ": error: ", 0), 0u) << errors;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << errors;
+        EXPECT_FALSE(ovtest::FileExists(output));
+    }
+}
+
 TEST(RescompCommandLine, RefusesMissingArgumentsAndUnreadableScripts) {
     ovtest::TempDir dir;
     EXPECT_NE(RunRescomp("", dir.file("e.txt")).status, 0);
