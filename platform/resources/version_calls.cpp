@@ -1,8 +1,13 @@
 // The version API over any module file, PE or ELF. GetFileVersionInfoA hands
 // out the resource followed by room where VerQueryValueA puts the UTF-8 form
 // of text values, as callers of the ANSI API expect char strings.
+//
+// What VerQueryValueA needs to know about a filled block lives in the block
+// itself, so nothing outlives the caller's memory: the padding after the
+// root's key holds the size the caller gave (in 32-bit units), and a tag
+// right after the resource marks the room behind it as this layer's.
+#include <algorithm>
 #include <cstring>
-#include <map>
 
 #include "platform/kernel/paths.h"
 #include "platform/resources/resource_image.h"
@@ -19,11 +24,29 @@ uint64_t Align4(uint64_t v) { return (v + 3) & ~uint64_t{3}; }
 // terminator for every string.
 uint64_t ConversionRoom(uint64_t resourceSize) { return Align4(resourceSize) * 2 + 4; }
 
-// Blocks filled by GetFileVersionInfoA and the size their caller gave: only
-// these get text values converted, and only inside that size.
-std::map<const void*, uint64_t>& FilledBlocks() {
-    static std::map<const void*, uint64_t> blocks;
-    return blocks;
+// The root node's header (6 bytes) and key "VS_VERSION_INFO" (32 bytes) end
+// at 38; the two bytes of padding before its value hold the filled size.
+constexpr uint64_t kSizeWordOffset = 38;
+constexpr uint64_t kSizeWordEnd = kSizeWordOffset + 2;
+constexpr uint8_t kFilledTag[4] = {'O', 'V', 'A', '8'};
+
+uint64_t FilledSize(uint64_t resourceSize) {
+    return Align4(resourceSize) + sizeof(kFilledTag) + ConversionRoom(resourceSize);
+}
+
+// The size GetFileVersionInfoA recorded in `block` (whose root claims
+// `rootLength` bytes); 0 for a block it did not fill.
+uint64_t RecordedSize(const uint8_t* block, uint64_t rootLength) {
+    if (rootLength < kSizeWordEnd) return 0;
+    return (uint64_t(block[kSizeWordOffset]) | uint64_t(block[kSizeWordOffset + 1]) << 8) * 4;
+}
+
+// Whether the room after the resource is this layer's to write in: the size
+// is known and the tag stands right after the resource, inside that size.
+bool HasConversionRoom(const uint8_t* block, uint64_t rootLength, uint64_t recorded) {
+    uint64_t tag = Align4(rootLength);
+    if (recorded < tag + sizeof(kFilledTag)) return false;
+    return std::memcmp(block + tag, kFilledTag, sizeof(kFilledTag)) == 0;
 }
 
 // The version resource of a file and its root node's length.
@@ -71,11 +94,8 @@ std::vector<std::string> SplitPath(const char* path) {
     return parts;
 }
 
-bool TextValue(const ByteView& block, const VersionNode& node, const void* blockAddress, LPVOID* buffer, UINT* len) {
-    auto found = FilledBlocks().find(blockAddress);
-    if (found == FilledBlocks().end()) return false;
-    uint64_t room = found->second;
-    uint64_t base = Align4(block.size());
+bool TextValue(const ByteView& block, const VersionNode& node, uint64_t room, LPVOID* buffer, UINT* len) {
+    uint64_t base = Align4(block.size()) + sizeof(kFilledTag);
     if (room < base) return false;
     std::string text;
     uint64_t units = 0;
@@ -83,7 +103,7 @@ bool TextValue(const ByteView& block, const VersionNode& node, const void* block
     if (!Utf16ToUtf8(block, node.valueOffset, units, &text)) return false;
     uint64_t at = base + node.valueOffset / 2 * 3;
     if (at > room || text.size() + 1 > room - at) return false;
-    char* out = static_cast<char*>(const_cast<void*>(blockAddress)) + at;
+    char* out = reinterpret_cast<char*>(const_cast<uint8_t*>(block.data())) + at;
     std::memcpy(out, text.c_str(), text.size() + 1);
     *buffer = out;
     *len = static_cast<UINT>(text.size() + 1);
@@ -101,7 +121,7 @@ extern "C" DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) {
     const ResourceEntry* entry = nullptr;
     uint64_t length = 0;
     if (!LoadVersion(fileName, &entry, &length)) return 0;
-    return static_cast<DWORD>(Align4(length) + ConversionRoom(length));
+    return static_cast<DWORD>(FilledSize(length));
 }
 
 extern "C" BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD, DWORD len, LPVOID data) {
@@ -117,8 +137,22 @@ extern "C" BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD, DWORD len, LPVOID da
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    std::memcpy(data, image->Data(*entry), static_cast<size_t>(length));
-    FilledBlocks()[data] = len;
+    uint8_t* out = static_cast<uint8_t*>(data);
+    std::memcpy(out, image->Data(*entry), static_cast<size_t>(length));
+    // The size is recorded in 32-bit units; a size that would then cut the
+    // resource short records nothing, and the block is read by its root
+    // alone, with no room for text.
+    uint64_t recorded = std::min<uint64_t>(len, FilledSize(length)) & ~uint64_t{3};
+    if (recorded < length) recorded = 0;
+    if (length >= kSizeWordEnd && len >= kSizeWordEnd) {
+        out[kSizeWordOffset] = static_cast<uint8_t>(recorded / 4);
+        out[kSizeWordOffset + 1] = static_cast<uint8_t>(recorded / 4 >> 8);
+    }
+    uint64_t tag = Align4(length);
+    if (recorded >= tag + sizeof(kFilledTag)) {
+        std::memset(out + length, 0, static_cast<size_t>(tag - length));
+        std::memcpy(out + tag, kFilledTag, sizeof(kFilledTag));
+    }
     return TRUE;
 }
 
@@ -127,12 +161,14 @@ extern "C" BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, U
     uint16_t rootLength;
     ByteView header(static_cast<const uint8_t*>(block), 2);
     header.U16(0, &rootLength);
-    // A block this layer filled is known by its size, which bounds the root
-    // even when the copy in the caller's memory has been changed since.
+    // A block this layer filled is known by its recorded size, which bounds
+    // the root even when the caller has changed its copy since.
+    const uint8_t* start = static_cast<const uint8_t*>(block);
     uint64_t limit = rootLength;
-    auto filled = FilledBlocks().find(block);
-    if (filled != FilledBlocks().end() && filled->second < limit) limit = filled->second;
-    ByteView bytes(static_cast<const uint8_t*>(block), static_cast<size_t>(limit));
+    uint64_t recorded = RecordedSize(start, rootLength);
+    if (recorded != 0 && recorded < limit) limit = recorded;
+    uint64_t room = HasConversionRoom(start, limit, recorded) ? recorded : 0;
+    ByteView bytes(start, static_cast<size_t>(limit));
     VersionNode node;
     if (!ReadVersionRoot(bytes, &node)) return FALSE;
     std::vector<std::string> parts = SplitPath(subBlock);
@@ -149,7 +185,7 @@ extern "C" BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, U
     }
     if (node.type == 1) {
         UINT dummy;
-        return TextValue(bytes, node, block, buffer, len != nullptr ? len : &dummy) ? TRUE : FALSE;
+        return TextValue(bytes, node, room, buffer, len != nullptr ? len : &dummy) ? TRUE : FALSE;
     }
     *buffer = const_cast<uint8_t*>(bytes.data() + node.valueOffset);
     if (len != nullptr) *len = static_cast<UINT>(node.valueBytes);

@@ -1,9 +1,12 @@
 // Reading a module's file version, and what a module without a readable
 // version counts as.
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,27 @@
 #include "support/paths.h"
 #include "support/temp_dir.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OV_TEST_ASAN 1
+#endif
+#endif
+#ifdef OV_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
+
+// Bytes the heap holds for the process right now.
+size_t HeapInUse() {
+#ifdef OV_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 // A resource-only module built the way a translator builds one.
 std::string BuildModule(const ovtest::TempDir& dir, const std::string& name, const char* version) {
@@ -58,6 +81,31 @@ TEST(GetModuleVersion, AModuleWithoutVersionResourceHasNone) {
     EXPECT_FALSE(GetModuleVersion(module.c_str(), &ms, &ls));
     EXPECT_EQ(ms, 0u);
     EXPECT_EQ(ls, 0u);
+}
+
+// The version calls keep nothing about a block once its memory is gone: a
+// thousand blocks filled, queried and freed leave the heap where it was.
+TEST(GetModuleVersion, FilledBlocksLeaveNothingBehind) {
+    ovtest::TempDir dir;
+    std::string module = BuildModule(dir, "OCULV_de.dll", "1,0,9,0");
+    DWORD size = GetFileVersionInfoSizeA(module.c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    auto fillAll = [&](int count) {
+        std::vector<std::unique_ptr<uint8_t[]>> blocks;
+        for (int i = 0; i < count; ++i) {
+            blocks.emplace_back(new uint8_t[size]);
+            ASSERT_TRUE(GetFileVersionInfoA(module.c_str(), 0, size, blocks.back().get()));
+            VS_FIXEDFILEINFO* info = nullptr;
+            UINT length = 0;
+            ASSERT_TRUE(VerQueryValueA(blocks.back().get(), "\\", reinterpret_cast<LPVOID*>(&info), &length));
+            EXPECT_EQ(info->dwFileVersionLS, 0x00090000u);
+        }
+    };
+    fillAll(10);  // whatever the layer caches for the file
+    size_t before = HeapInUse();
+    fillAll(1000);
+    size_t after = HeapInUse();
+    EXPECT_LT(after, before + 4096) << "the version calls hold " << after - before << " bytes for freed blocks";
 }
 
 // This test program carries no version of its own, like a viewer whose
