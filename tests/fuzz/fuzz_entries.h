@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,11 @@
 #include "platform/device/headless/script.h"
 #include "platform/gdi/dib_format.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/registry/desktop_entry.h"
 #include "platform/resources/dialog_template.h"
 #include "platform/resources/resource_image.h"
 #include "platform/resources/version_block.h"
+#include "platform/trace/trace.h"
 #include "platform/win32.h"
 #include "shell/viewer.h"
 
@@ -35,9 +38,16 @@ namespace ovfuzz {
 
 // Pictures larger than this are skipped: their cost is time, not coverage.
 constexpr uint64_t kMaxPixels = uint64_t(1) << 20;
+// A JPEG decoded for a fuzz input goes through the per-pixel converter in
+// the instrumented build, at a cost that grows with its pixels and a
+// coverage that does not; its cap is lower still. Larger frame headers are
+// refused by the decoder itself (the picture limit) or, below that limit, by
+// the harness before decoding starts.
+constexpr uint64_t kMaxJpsPixels = uint64_t(1) << 14;
 // A packed DIB's missing pixels are zero-filled, so a large one costs the
 // fuzzer only a few header bytes; its cap is lower still.
-constexpr uint64_t kMaxPackedDibPixels = uint64_t(1) << 18;
+constexpr uint64_t kMaxPackedDibPixels = uint64_t(1) << 16;
+constexpr uint64_t kMaxPackedRleBytes = uint64_t(1) << 17;
 
 inline uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -89,6 +99,10 @@ inline int FeedPackedDib(const uint8_t* data, size_t size) {
     const bool rle = layout.compression == BI_RLE8 || layout.compression == BI_RLE4;
     uint64_t bitsSize = rle ? layout.sizeImage : ov::dib::UncompressedBytes(layout);
     if (bitsSize > (uint64_t(64) << 20)) return 0;
+    // Run-length data past the input is zeros, an end of line each two
+    // bytes: expanding a stated size of megabytes of them is time, not
+    // coverage.
+    if (rle && bitsSize > kMaxPackedRleBytes) return 0;
 
     // The viewer finds the pixels after header and colour table alone.
     uint64_t viewerTable = uint64_t(Le32(head.data())) + DibPaletteBytes(head.data());
@@ -219,6 +233,137 @@ inline int FeedPathText(const uint8_t* data, size_t size) {
 
 inline int FeedScript(const uint8_t* data, size_t size) {
     ov::script::ParseScript(std::string_view(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
+
+// A property the code under test must keep: its failure is a crash, so that
+// the fuzzer saves the input and the regression test sees it.
+inline void Require(bool holds) {
+    if (!holds) abort();
+}
+
+// The code point of the UTF-8 sequence at `i`, which advances past it;
+// nothing for bytes that are not a whole, shortest, non-surrogate sequence.
+inline std::optional<uint32_t> NextUtf8(const std::string& text, size_t* i) {
+    unsigned char lead = static_cast<unsigned char>(text[*i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || *i + length > text.size()) return std::nullopt;
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[*i + k]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        code = code << 6 | (next & 0x3F);
+    }
+    static const uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    *i += length;
+    return code;
+}
+
+inline void AppendUtf8(uint32_t code, std::string* out) {
+    if (code < 0x80) {
+        *out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        *out += static_cast<char>(0xC0 | code >> 6);
+        *out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out += static_cast<char>(0xE0 | code >> 12);
+        *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        *out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | code >> 18);
+        *out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        *out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The bytes a JSON string body (no quotes) stands for, reading the lone
+// surrogates U+DC80..U+DCFF as the single bytes 0x80..0xFF they escape;
+// nothing when the text is not valid UTF-8 or not a valid string body.
+inline std::optional<std::string> DecodeJsonText(const std::string& text) {
+    std::string bytes;
+    for (size_t i = 0; i < text.size();) {
+        std::optional<uint32_t> code = NextUtf8(text, &i);
+        if (!code) return std::nullopt;
+        if (*code < 0x20 || *code == '"') return std::nullopt;
+        if (*code != '\\') {
+            AppendUtf8(*code, &bytes);
+            continue;
+        }
+        if (i >= text.size()) return std::nullopt;
+        char e = text[i++];
+        static const char kShort[] = "\"\\/bfnrt", kMeant[] = "\"\\/\b\f\n\r\t";
+        if (const char* at = e ? strchr(kShort, e) : nullptr) {
+            bytes += kMeant[at - kShort];
+            continue;
+        }
+        if (e != 'u' || i + 4 > text.size()) return std::nullopt;
+        uint32_t unit = 0;
+        for (int k = 0; k < 4; ++k) {
+            char h = text[i++];
+            int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                        : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            if (digit < 0) return std::nullopt;
+            unit = unit << 4 | uint32_t(digit);
+        }
+        if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            bytes += static_cast<char>(unit - 0xDC00);
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return std::nullopt;  // a pair, or a surrogate that escapes no byte
+        } else {
+            AppendUtf8(unit, &bytes);
+        }
+    }
+    return bytes;
+}
+
+// Bytes as a trace writes a name or value: the text is valid UTF-8 and a
+// valid JSON string body, and reading it back gives exactly those bytes, so
+// two different inputs never give the same trace text.
+inline int FeedTraceText(const uint8_t* data, size_t size) {
+    std::string input(reinterpret_cast<const char*>(data), size);
+    std::optional<std::string> back = DecodeJsonText(ov::JsonEscape(input));
+    Require(back.has_value() && *back == input);
+    return 0;
+}
+
+// A desktop entry's string value read back as the format reads it.
+inline std::string UnescapeDesktopString(const std::string& value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        char e = value[++i];
+        out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 's' ? ' ' : e;
+    }
+    return out;
+}
+
+// A Run value's name and command line (the bytes up to the first NUL, then
+// up to the next) as the autostart entry that stands for it: the file has its
+// four lines whatever the value holds, and each value reads back whole.
+inline int FeedDesktopEntry(const uint8_t* data, size_t size) {
+    std::string input(reinterpret_cast<const char*>(data), size);
+    size_t split = input.find('\0');
+    std::string name = input.substr(0, split);
+    std::string exec = split == std::string::npos ? std::string() : input.substr(split + 1);
+    exec = exec.substr(0, exec.find('\0'));
+    std::string text = ov::DesktopEntryText(name, exec);
+    Require(!text.empty() && text.back() == '\n');
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    Require(lines.size() == 4 && lines[0] == "[Desktop Entry]" && lines[1] == "Type=Application");
+    Require(lines[2].rfind("Name=", 0) == 0 && lines[3].rfind("Exec=", 0) == 0);
+    Require(UnescapeDesktopString(lines[2].substr(5)) == name && UnescapeDesktopString(lines[3].substr(5)) == exec);
+    Require(lines[2].find('\r') == std::string::npos && lines[3].find('\r') == std::string::npos);
     return 0;
 }
 

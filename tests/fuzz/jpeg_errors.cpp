@@ -63,10 +63,11 @@ extern "C" DibSink* __wrap__Z13CreateDibSinkP22jpeg_decompress_struct(j_decompre
     return currentSink;
 }
 
-// A tiny header can ask for a picture of gigabytes; it costs time, not
-// coverage, so it is treated like a fatal error.
+// A tiny header can ask for a large picture; it costs time, not coverage,
+// so it is treated like a fatal error.
 extern "C" boolean __wrap_jpeg_start_decompress(j_decompress_ptr cinfo) {
-    if (uint64_t(cinfo->image_width) * cinfo->image_height > ovfuzz::kMaxPixels) ReturnToHarness((j_common_ptr)cinfo);
+    if (uint64_t(cinfo->image_width) * cinfo->image_height > ovfuzz::kMaxJpsPixels)
+        ReturnToHarness((j_common_ptr)cinfo);
     return __real_jpeg_start_decompress(cinfo);
 }
 

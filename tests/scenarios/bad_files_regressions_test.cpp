@@ -68,6 +68,8 @@ int Feed(const std::string& target, const std::string& bytes) {
     if (target == "jps") return ovfuzz::FeedJps(data, bytes.size());
     if (target == "path_text") return ovfuzz::FeedPathText(data, bytes.size());
     if (target == "script") return ovfuzz::FeedScript(data, bytes.size());
+    if (target == "trace_text") return ovfuzz::FeedTraceText(data, bytes.size());
+    if (target == "desktop_entry") return ovfuzz::FeedDesktopEntry(data, bytes.size());
     return -1;
 }
 
