@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxExpansionDepth = 32;
+// Tokens that macro replacement may produce in one run: each macro can name
+// another twice, so a few lines can otherwise ask for billions.
+constexpr size_t kMaxExpandedTokens = size_t(1) << 18;
 // Parentheses and unary operators of #if, counted together: each level is a
 // frame of the recursive parser, so deeper input is refused, not overflowed.
 constexpr int kMaxConditionDepth = 256;
@@ -255,7 +258,7 @@ struct Preprocessor::Source {
     std::shared_ptr<const std::string> file;
 };
 
-void Preprocessor::Emit(const Token& t, std::vector<Token>* out, int depth) {
+bool Preprocessor::Emit(const Token& t, std::vector<Token>* out, int depth) {
     if (t.kind == TokenKind::Identifier && depth < kMaxExpansionDepth && !expanding_.count(t.text)) {
         auto m = macros_.find(t.text);
         if (m != macros_.end()) {
@@ -263,13 +266,21 @@ void Preprocessor::Emit(const Token& t, std::vector<Token>* out, int depth) {
             for (Token r : m->second) {
                 r.file = t.file;
                 r.line = t.line;
-                Emit(r, out, depth + 1);
+                if (!Emit(r, out, depth + 1)) {
+                    expanding_.erase(t.text);
+                    return false;
+                }
             }
             expanding_.erase(t.text);
-            return;
+            return true;
         }
     }
+    if (depth > 0) {
+        if (expandedTokens_ == kMaxExpandedTokens) return false;
+        ++expandedTokens_;
+    }
     out->push_back(t);
+    return true;
 }
 
 std::string Preprocessor::FindFile(const std::string& name, const std::string& fromFile, std::string* contents) const {
@@ -500,7 +511,8 @@ bool Preprocessor::Condition(const std::string& text, Source& src, int lineNo, b
     // replaced.
     for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i].kind != TokenKind::Identifier || raw[i].text != "defined") {
-            Emit(raw[i], &expanded, 0);
+            if (!Emit(raw[i], &expanded, 0))
+                return Fail(error, src.file, lineNo, raw[i].text, "macro replacement produces too many tokens");
             continue;
         }
         bool parens = i + 1 < raw.size() && raw[i + 1].text == "(";
@@ -554,7 +566,8 @@ bool Preprocessor::ScanFile(const std::string& rawText, const std::shared_ptr<co
         if (!Active()) continue;
         std::vector<Token> tokens;
         if (!Tokenize(line, file, lineNo, &tokens, error)) return false;
-        for (const Token& t : tokens) Emit(t, out, 0);
+        for (const Token& t : tokens)
+            if (!Emit(t, out, 0)) return Fail(error, file, lineNo, t.text, "macro replacement produces too many tokens");
     }
     if (conditionals_.size() != conditionalDepth)
         return Fail(error, file, lineNo, "#if", "#if without #endif");

@@ -42,11 +42,13 @@ private:
                   std::vector<Token>* out, Diagnostic* error);
     bool Directive(const std::string& line, Source& src, int lineNo, int depth, std::vector<Token>* out,
                    Diagnostic* error);
-    void Emit(const Token& t, std::vector<Token>* out, int depth);
+    // False once macro replacement has produced its limit of tokens.
+    bool Emit(const Token& t, std::vector<Token>* out, int depth);
 
     const ParseOptions& options_;
     std::map<std::string, std::vector<Token>> macros_;
     std::set<std::string> expanding_;
+    size_t expandedTokens_ = 0;
     // Conditional blocks: whether each encloses active text, and whether an
     // #else has been seen.
     struct Conditional {

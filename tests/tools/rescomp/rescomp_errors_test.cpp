@@ -88,8 +88,9 @@ TEST(ScriptErrorInInclude, NamesTheHeader) {
     EXPECT_EQ(r.errors.rfind(dir.file("ids.h") + ":3: error: unsupported directive at '#bogus'", 0), 0u) << r.errors;
 }
 
-// Nesting is bounded: input far deeper than any real script is an error at
-// its line, not a stack overflow; nesting well inside the bound still works.
+// Nesting and macro replacement are bounded: input far deeper than any real
+// script is an error at its line, not a stack overflow or an exhausted
+// memory; nesting well inside the bound still works.
 TEST(ScriptErrorDepth, DeepNestingIsAnErrorAtItsLine) {
     struct DepthCase {
         std::string script;
@@ -99,7 +100,13 @@ TEST(ScriptErrorDepth, DeepNestingIsAnErrorAtItsLine) {
     };
     const std::string parens = std::string(10000, '(') + "1" + std::string(10000, ')');
     const std::string shallow = std::string(200, '(') + "1" + std::string(200, ')');
+    // Each name stands for the one before it twice: 2^29 tokens.
+    std::string doubling = "#define A0 1\n";
+    for (int i = 1; i < 30; ++i)
+        doubling += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1) + "\n";
     const DepthCase cases[] = {
+        {doubling + "1 DIALOG A29, 0, 10, 10\nBEGIN\nEND\n", "deep.rc", 31, "macro replacement produces too many tokens"},
+        {doubling + "#if A29\n#endif\n", "deep.rc", 31, "macro replacement produces too many tokens"},
         {"\n#if " + parens + "\n#endif\n", "deep.rc", 2, "#if expression nested too deeply"},
         {"#if " + std::string(100000, '-') + "1\n#endif\n", "deep.rc", 1, "#if expression nested too deeply"},
         {"#if !~" + std::string(5000, '-') + "(1)\n#endif\n", "deep.rc", 1, "#if expression nested too deeply"},
