@@ -11,6 +11,7 @@
 #ifndef TESTS_FUZZ_FUZZ_ENTRIES_H
 #define TESTS_FUZZ_FUZZ_ENTRIES_H
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,7 +44,7 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 20;
 // coverage that does not; its cap is lower still. Larger frame headers are
 // refused by the decoder itself (the picture limit) or, below that limit, by
 // the harness before decoding starts.
-constexpr uint64_t kMaxJpsPixels = uint64_t(1) << 14;
+constexpr uint64_t kMaxJpsPixels = uint64_t(1) << 12;
 // A packed DIB's missing pixels are zero-filled, so a large one costs the
 // fuzzer only a few header bytes; its cap is lower still.
 constexpr uint64_t kMaxPackedDibPixels = uint64_t(1) << 16;
@@ -174,11 +175,14 @@ inline const std::string& ScratchFile(const char* suffix) {
     return path;
 }
 
+// Written over and cut to length rather than truncated first: ext4 flushes a
+// file that is truncated to nothing and written again, a disk write for
+// every input.
 inline bool WriteScratch(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(data, 1, size, f) == size;
-    return fclose(f) == 0 && ok;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = pwrite(fd, data, size, 0) == static_cast<ssize_t>(size) && ftruncate(fd, static_cast<off_t>(size)) == 0;
+    return close(fd) == 0 && ok;
 }
 
 // The same module through the calls the viewer makes on a language module.

@@ -9,6 +9,8 @@
 #include <setjmp.h>
 #include <stdio.h>
 
+#include <vector>
+
 #include <jpeglib.h>
 
 #include "fuzz/fuzz_entries.h"
@@ -53,9 +55,23 @@ extern "C" struct jpeg_error_mgr* __wrap_jpeg_std_error(struct jpeg_error_mgr* e
     return err;
 }
 
+// The library's stdio source answers every read past the end of a cut file
+// with a new fread, and so a read system call: skipping a marker that claims
+// 64 KiB in a file of a few hundred bytes makes some 30,000 of them. The
+// harness reads the file whole and hands the library the same bytes from
+// memory, where the end of the data costs nothing.
 extern "C" void __wrap_jpeg_stdio_src(j_decompress_ptr cinfo, FILE* stream) {
+    static std::vector<unsigned char> bytes;
     openStream = stream;
-    __real_jpeg_stdio_src(cinfo, stream);
+    bytes.clear();
+    unsigned char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof chunk, stream)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.empty()) {
+        // An empty file is the stdio source's own fatal error.
+        __real_jpeg_stdio_src(cinfo, stream);
+        return;
+    }
+    jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
 extern "C" DibSink* __wrap__Z13CreateDibSinkP22jpeg_decompress_struct(j_decompress_ptr cinfo) {
