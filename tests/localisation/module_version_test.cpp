@@ -25,7 +25,8 @@
 #endif
 #endif
 #ifdef OV_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count (GCC installs no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
