@@ -193,4 +193,22 @@ TEST(HeadlessRun, TheDeleteBoxLooksTheSameInTheAnaglyphAndInterleavedModes) {
     }
 }
 
+TEST(HeadlessRun, EachPictureChangeIsPresentedOnce) {
+    ovtest::Scenario scenario;
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+    for (int i = 0; i < 3; ++i)
+        ovtest::WriteBmp24(scenario.path(std::string(1, char('a' + i)) + ".bmp"), ovtest::Image(64, 32, colours[i]));
+    const std::string eyes = scenario.work("eyes.png");
+    scenario.script("key NEXT\nkey NEXT\neyes " + eyes + "\nkey ESCAPE\n");
+    ovtest::RunResult run = scenario.run();
+    ASSERT_EQ(run.exitStatus, 0) << run.describe();
+    // The first picture and two changes: each a new left and a new right
+    // eye, shown together in one frame.
+    EXPECT_EQ(run.all("present").size(), 3u) << run.describe();
+    ovtest::Image shown;
+    ASSERT_TRUE(ovtest::ReadPng(eyes, &shown));
+    EXPECT_EQ(shown.at(320, 240), 0x0000FFu);
+    EXPECT_EQ(shown.at(960, 240), 0x0000FFu);
+}
+
 }  // namespace
