@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/kernel/folder_snapshot.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/wildcard.h"
 #include "platform/win32.h"
@@ -256,19 +256,57 @@ TEST_F(FindFileManyMatches, EveryMatchIsDescribedByItsOwnFile) {
     EXPECT_TRUE(sawLink);
 }
 
+// The searches' clock runs this far ahead of the system's.
+std::chrono::milliseconds ClockAhead{0};
+
+struct timespec AheadClock() {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    auto ahead = std::chrono::duration_cast<std::chrono::nanoseconds>(ClockAhead).count() + now.tv_nsec;
+    now.tv_sec += time_t(ahead / 1000000000);
+    now.tv_nsec = long(ahead % 1000000000);
+    return now;
+}
+
+// A folder changed within the last two whole seconds of the clock is read
+// afresh by every search; this one has settled.
+class SettledFolder : public FindFileManyMatches {
+protected:
+    void SetUp() override {
+        FindFileManyMatches::SetUp();
+        ov::ForgetFolderSnapshots();
+        ClockAhead = std::chrono::milliseconds(3100);
+        ov::SetFolderSnapshotClock(AheadClock);
+    }
+    void TearDown() override {
+        ov::SetFolderSnapshotClock(nullptr);
+        ov::ForgetFolderSnapshots();
+    }
+};
+
 // The searches of a settled folder share one reading and its descriptions;
 // a file removed or added between them is seen by the next search all the
 // same.
-TEST_F(FindFileManyMatches, ASettledFolderIsReadAgainOnceItChanges) {
-    // A folder changed within the last two whole seconds of the clock is
-    // read afresh by every search.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+TEST_F(SettledFolder, ASettledFolderIsReadAgainOnceItChanges) {
     EXPECT_EQ(SearchAndCheck(), ExpectedNames());
     EXPECT_EQ(SearchAndCheck(), ExpectedNames());
 
     ASSERT_EQ(remove(folder.file("shot-123.jps").c_str()), 0);
     expected.erase("shot-123.jps");
     Add("new-500.jps", 500);
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
+}
+
+// A file rewritten in place leaves its folder's times alone: its new size
+// is seen once the shared reading has grown too old to reuse, and not before.
+TEST_F(SettledFolder, AReadingIsReusedOnlyForAMoment) {
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
+    ovtest::WriteFile(folder.file("shot-100.jps"), "rewritten");
+    SetTime("shot-100.jps", expected["shot-100.jps"].written);
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());  // the size made before
+
+    ClockAhead += std::chrono::milliseconds(2100);
+    expected["shot-100.jps"].size = std::string("rewritten").size();
     EXPECT_EQ(SearchAndCheck(), ExpectedNames());
 }
 
