@@ -5,12 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-static void StartDibSink(j_decompress_ptr decoder, DibSink* sink)
-{
-    (void)decoder;
-    (void)sink;
-}
-
 static JSAMPROW NextStoreRow(j_decompress_ptr decoder, DibSink* sink)
 {
     JSAMPARRAY rows = (*decoder->mem->access_virt_sarray)((j_common_ptr)decoder, sink->rowStore,
@@ -87,7 +81,6 @@ static void FinishDibSink(j_decompress_ptr decoder, DibSink* sink)
 DibSink* CreateDibSink(j_decompress_ptr decoder)
 {
     DibSink* sink = (DibSink*)(*decoder->mem->alloc_small)((j_common_ptr)decoder, JPOOL_IMAGE, sizeof(DibSink));
-    sink->start = StartDibSink;
     sink->finish = FinishDibSink;
     if (decoder->out_color_space == JCS_GRAYSCALE) {
         sink->putRows = PutGrayRows;

@@ -25,10 +25,8 @@ PackedDib LoadJpsAsDib(const char* path)
     jpeg_read_header(&decoder, TRUE);
 
     DibSink* sink = CreateDibSink(&decoder);
-    sink->block = NULL;
 
     jpeg_start_decompress(&decoder);
-    (*sink->start)(&decoder, sink);
     while (decoder.output_scanline < decoder.output_height) {
         JDIMENSION rows = jpeg_read_scanlines(&decoder, sink->rowBuffer, sink->bufferHeight);
         (*sink->putRows)(&decoder, sink, rows);
