@@ -23,7 +23,7 @@ HRESULT InitDisplay(HWND mainWindow, IDirectDraw** firstInterface)
     if (result != DD_OK)
         return ShowFatalError(mainWindow, result, "SetCooperativeLevel FAILED");
 
-    result = DisplayState.directDraw->SetDisplayMode(640, 480, 16, 0, 0);
+    result = DisplayState.directDraw->SetDisplayMode(DISPLAY_WIDTH, DISPLAY_HEIGHT, DISPLAY_BITS, 0, 0);
     if (result != DD_OK)
         return ShowFatalError(mainWindow, result, "SetDisplayMode FAILED");
 

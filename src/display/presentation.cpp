@@ -3,6 +3,9 @@
 #include "display/display.h"
 
 static const char NoPictureText[] = "No bitmap-file found!";
+// Where the text stands in each eye's half of the no-picture screen.
+static const int NoPictureTextX = 300;
+static const int NoPictureTextY = 230;
 
 void BlitCurPic(void)
 {
@@ -57,8 +60,8 @@ void PrepareNoPictureScreen(void)
     memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;
     desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-    desc.dwWidth = 1280;
-    desc.dwHeight = 480;
+    desc.dwWidth = 2 * DISPLAY_WIDTH;
+    desc.dwHeight = DISPLAY_HEIGHT;
     desc.ddsCaps.dwCaps = DDSCAPS_SYSTEMMEMORY;
     if (DisplayState.directDraw->CreateSurface(&desc, &DisplayState.pendingPicture, NULL) != DD_OK) {
         DisplayState.pendingPicture = NULL;
@@ -76,8 +79,8 @@ void PrepareNoPictureScreen(void)
         return;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
-    // 940 is 640 + 300: the text stands at the same place for both eyes.
-    TextOutA(dc, 300, 230, NoPictureText, 21);
-    TextOutA(dc, 940, 230, NoPictureText, 21);
+    int length = (int)(sizeof NoPictureText - 1);
+    TextOutA(dc, NoPictureTextX, NoPictureTextY, NoPictureText, length);
+    TextOutA(dc, DISPLAY_WIDTH + NoPictureTextX, NoPictureTextY, NoPictureText, length);
     DisplayState.pendingPicture->ReleaseDC(dc);
 }
