@@ -7,8 +7,7 @@ static const char NoPictureText[] = "No bitmap-file found!";
 static const int NoPictureTextX = 300;
 static const int NoPictureTextY = 230;
 
-void BlitCurPic(void)
-{
+void BlitCurPic(void) {
     OutputDebugStringA("BlitCurPic\n");
 
     IDirectDrawSurface4* picture = DisplayState.pendingPicture;
@@ -30,31 +29,26 @@ void BlitCurPic(void)
     OutputDebugStringA("BlitCurPic done\n");
 }
 
-void LoadCurrentPicture(void)
-{
+void LoadCurrentPicture(void) {
     if (DisplayState.pendingPicture != NULL) {
         DisplayState.pendingPicture->Release();
         DisplayState.pendingPicture = NULL;
     }
-    DisplayState.pendingPicture =
-        DDLoadBitmap(DisplayState.directDraw, PictureList.entries[PictureList.current], 0, 0);
+    DisplayState.pendingPicture = DDLoadBitmap(DisplayState.directDraw, PictureList.entries[PictureList.current], 0, 0);
     if (DisplayState.pendingPicture != NULL)
         BlitCurPic();
     else
         OutputDebugStringA("Can't load bitmap\n");
 }
 
-int LoadFirstPicture(void)
-{
+int LoadFirstPicture(void) {
     DisplayState.pendingPicture = DDLoadBitmap(DisplayState.directDraw, PictureList.entries[0], 0, 0);
-    if (DisplayState.pendingPicture != NULL)
-        return 1;
+    if (DisplayState.pendingPicture != NULL) return 1;
     ShowFatalError(MainWindow, 0, "DDLoadBitmap FAILED");
     return 0;
 }
 
-void PrepareNoPictureScreen(void)
-{
+void PrepareNoPictureScreen(void) {
     // Twice the display's width: the first paint copies each half one to one.
     DDSURFACEDESC2 desc;
     memset(&desc, 0, sizeof desc);
@@ -75,8 +69,7 @@ void PrepareNoPictureScreen(void)
     DisplayState.pendingPicture->Blt(NULL, NULL, NULL, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 
     HDC dc = NULL;
-    if (DisplayState.pendingPicture->GetDC(&dc) != DD_OK)
-        return;
+    if (DisplayState.pendingPicture->GetDC(&dc) != DD_OK) return;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     int length = (int)(sizeof NoPictureText - 1);

@@ -6,8 +6,7 @@
 #include "loading/dib_sink.h"
 #include "loading/picture.h"
 
-PackedDib LoadJpsAsDib(const char* path)
-{
+PackedDib LoadJpsAsDib(const char* path) {
     struct jpeg_decompress_struct decoder;
     struct jpeg_error_mgr errorManager;
 
@@ -40,7 +39,4 @@ PackedDib LoadJpsAsDib(const char* path)
     return result;
 }
 
-void FreePackedDib(PackedDib dib)
-{
-    free(dib);
-}
+void FreePackedDib(PackedDib dib) { free(dib); }
