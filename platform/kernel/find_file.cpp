@@ -66,8 +66,8 @@ struct Entry {
 struct FolderReading {
     dev_t device = 0;
     ino_t inode = 0;
-    struct timespec modified {}, changed {};
-    struct timespec taken {};
+    struct timespec modified = {}, changed = {};
+    struct timespec taken = {};
     bool trusted = false;  // the folder had settled when it was read
     std::vector<Entry> entries;
     std::string names;  // one block, each name ended by a zero: a large folder costs no allocation per entry
