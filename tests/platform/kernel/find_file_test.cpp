@@ -256,16 +256,18 @@ TEST_F(FindFileManyMatches, EveryMatchIsDescribedByItsOwnFile) {
     EXPECT_TRUE(sawLink);
 }
 
-// The searches' clock runs this far ahead of the system's.
-std::chrono::milliseconds ClockAhead{0};
+// The searches' clock: it stands still unless a test moves it on.
+struct timespec ClockTime;
 
-struct timespec AheadClock() {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    auto ahead = std::chrono::duration_cast<std::chrono::nanoseconds>(ClockAhead).count() + now.tv_nsec;
-    now.tv_sec += time_t(ahead / 1000000000);
-    now.tv_nsec = long(ahead % 1000000000);
-    return now;
+struct timespec StoppedClock() {
+    return ClockTime;
+}
+
+void MoveClockOn(std::chrono::milliseconds by) {
+    int64_t nanoseconds = int64_t(ClockTime.tv_sec) * 1000000000 + ClockTime.tv_nsec +
+                          std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
+    ClockTime.tv_sec = time_t(nanoseconds / 1000000000);
+    ClockTime.tv_nsec = long(nanoseconds % 1000000000);
 }
 
 // A folder changed within the last two whole seconds of the clock is read
@@ -275,8 +277,9 @@ protected:
     void SetUp() override {
         FindFileManyMatches::SetUp();
         ov::ForgetFolderSnapshots();
-        ClockAhead = std::chrono::milliseconds(3100);
-        ov::SetFolderSnapshotClock(AheadClock);
+        clock_gettime(CLOCK_REALTIME, &ClockTime);
+        MoveClockOn(std::chrono::milliseconds(3100));
+        ov::SetFolderSnapshotClock(StoppedClock);
     }
     void TearDown() override {
         ov::SetFolderSnapshotClock(nullptr);
@@ -305,8 +308,15 @@ TEST_F(SettledFolder, AReadingIsReusedOnlyForAMoment) {
     SetTime("shot-100.jps", expected["shot-100.jps"].written);
     EXPECT_EQ(SearchAndCheck(), ExpectedNames());  // the size made before
 
-    ClockAhead += std::chrono::milliseconds(2100);
+    MoveClockOn(std::chrono::milliseconds(2100));
     expected["shot-100.jps"].size = std::string("rewritten").size();
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
+
+    // A clock set back cannot make the reading look younger than it is.
+    ovtest::WriteFile(folder.file("shot-100.jps"), "rewritten again");
+    SetTime("shot-100.jps", expected["shot-100.jps"].written);
+    MoveClockOn(std::chrono::milliseconds(-1000));
+    expected["shot-100.jps"].size = std::string("rewritten again").size();
     EXPECT_EQ(SearchAndCheck(), ExpectedNames());
 }
 
