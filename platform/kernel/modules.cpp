@@ -47,39 +47,8 @@ std::string ReadProcSelfExe() {
     }
 }
 
-std::string CurrentDirectory() {
-    std::vector<char> buffer(PATH_MAX);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE) return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-// Joins a relative path onto the current folder and drops "." components and
-// doubled separators. ".." stays: undoing it by text would be wrong where a
-// component is a link, and links are deliberately left alone.
-std::string MakeAbsolute(const std::string& path) {
-    std::string joined = path;
-    if (path.empty() || path[0] != '/') {
-        std::string cwd = CurrentDirectory();
-        if (cwd.empty()) return path;
-        joined = cwd + "/" + path;
-    }
-    std::string result;
-    size_t start = 0;
-    while (start < joined.size()) {
-        size_t end = joined.find('/', start);
-        if (end == std::string::npos) end = joined.size();
-        std::string part = joined.substr(start, end - start);
-        if (!part.empty() && part != ".") result += "/" + part;
-        start = end + 1;
-    }
-    return result.empty() ? "/" : result;
-}
-
 std::string ProgramPathFromArgv0(const char* argv0) {
-    if (argv0 && std::strchr(argv0, '/')) return MakeAbsolute(argv0);
+    if (argv0 && std::strchr(argv0, '/')) return AbsolutePosixPath(argv0);
     return ReadProcSelfExe();
 }
 

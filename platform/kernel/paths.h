@@ -12,6 +12,11 @@ std::string ToPosixPath(const char* windowsPath);
 // The path the viewer sees: every '/' becomes '\'.
 std::string ToWindowsPath(const std::string& posixPath);
 
+// A POSIX path joined onto the current folder where it is relative, without
+// "." components and doubled separators. ".." stays: undoing it by text would
+// be wrong where a component is a link, and links are deliberately left alone.
+std::string AbsolutePosixPath(const std::string& path);
+
 }  // namespace ov
 
 #endif

@@ -1,0 +1,18 @@
+// The files the layer reads: pictures, resource modules, version information.
+// Only a regular file is ever read, and opening one never waits: a FIFO, a
+// device, a socket or a folder counts as a file that cannot be opened.
+#ifndef PLATFORM_KERNEL_READ_FILES_H
+#define PLATFORM_KERNEL_READ_FILES_H
+
+#include <string>
+
+namespace ov {
+
+// A descriptor for reading (close-on-exec, reads block as usual), or -1 with
+// errno set: EISDIR for a folder, EACCES for anything else that is not a
+// regular file. `accessMode` is O_RDONLY or O_RDWR.
+int OpenFileForReading(const std::string& posixPath, int accessMode);
+
+}  // namespace ov
+
+#endif
