@@ -2,6 +2,7 @@
 #include "platform/device/headless/headless_device.h"
 #include "platform/device/png_writer.h"
 #include "platform/device/screen_render.h"
+#include "platform/trace/test_outputs.h"
 
 namespace ov {
 namespace {
@@ -10,7 +11,7 @@ constexpr int kEyeWidth = 640;
 constexpr int kEyeHeight = 480;
 
 bool WritePixmapPng(const std::string& path, const Pixmap& pixmap, std::string* error) {
-    return WritePng(path, pixmap.width, pixmap.height, ToRgb24(pixmap), error);
+    return OutputWritten(WritePng(path, pixmap.width, pixmap.height, ToRgb24(pixmap), error), "OCULVIEW_SCRIPT", *error);
 }
 
 }  // namespace
