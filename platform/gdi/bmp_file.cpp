@@ -141,7 +141,7 @@ extern "C" HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx,
     std::vector<uint8_t> bytes;
     bool fromFile = (load & LR_LOADFROMFILE) != 0;
     if (fromFile) {
-        if (IS_INTRESOURCE(name) || !ov::gdi::ReadWholeFile(ov::ToPosixPath(name), &bytes)) return nullptr;
+        if (IS_INTRESOURCE(name) || !ov::gdi::ReadWholeFile(ov::ResolvePosixPath(name), &bytes)) return nullptr;
     } else {
         // Without a module the request is for a predefined system bitmap, which this system has none of.
         if (!instance || !ov::resources::FindResourceBytes(instance, RT_BITMAP, name, &bytes)) return nullptr;

@@ -14,7 +14,7 @@ extern "C" BOOL DeleteFileA(LPCSTR fileName) {
         SetLastError(fileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string path = ov::ToPosixPath(fileName);
+    std::string path = ov::ResolvePosixPath(fileName);
     // A program deletes what it has shown: a file put under the name since
     // it was read is one the user never saw.
     if (ov::NamesAnotherFileThanRead(path)) {

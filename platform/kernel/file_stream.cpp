@@ -16,7 +16,7 @@ extern "C" FILE* OpenFileStream(LPCSTR path, LPCSTR mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string posixPath = ov::ToPosixPath(path);
+    std::string posixPath = ov::ResolvePosixPath(path);
     FILE* stream = nullptr;
     if (mode[0] == 'r') {
         // Reading goes through the layer's own opening, which takes only

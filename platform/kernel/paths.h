@@ -9,6 +9,13 @@ namespace ov {
 // The path a POSIX call takes: every '\' becomes '/'.
 std::string ToPosixPath(const char* windowsPath);
 
+// ToPosixPath of a path a call takes, then resolved case-blind as Windows
+// would: component by component, a name that exists exactly as given is
+// used, else the case variant of it (A to Z folded) that sorts first by
+// bytes. Where no variant exists either, the rest stays as given.
+std::string ResolvePosixPath(const char* windowsPath);
+std::string ResolveCase(const std::string& posixPath);
+
 // The path the viewer sees: every '/' becomes '\'.
 std::string ToWindowsPath(const std::string& posixPath);
 

@@ -25,7 +25,7 @@ extern "C" HMODULE LoadLibraryA(LPCSTR fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string path = ov::AbsolutePosixPath(ov::ToPosixPath(fileName));
+    std::string path = ov::AbsolutePosixPath(ov::ResolvePosixPath(fileName));
     DWORD error = ERROR_SUCCESS;
     std::shared_ptr<ov::resources::ResourceImage> image = ov::resources::LoadModuleImage(path, &error);
     if (!image) {

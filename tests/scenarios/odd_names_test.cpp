@@ -1,6 +1,9 @@
 // Names that could make the viewer open or delete another file than the one
 // the folder listing or the command line named.
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,51 @@ TEST(OddNames, ADotsAndSemicolonNameOfTheListingMeansTheProgramFoldersFile) {
         }
         EXPECT_EQ(Shown(s, "after"), kGreen);
     }
+}
+
+// The command line names a file as Windows would find it, whatever the
+// case of its letters; where both spellings exist, each is its own file.
+TEST(OddNames, ACommandLineNameFindsItsFileWhateverTheCase) {
+    const struct {
+        const char* onDisk;
+        const char* other;  // a second file beside it, or null
+        const char* given;
+        const char* deleted;
+    } cases[] = {
+        {"A.BMP", nullptr, "a.bmp", "A.BMP"},
+        {"Pics/X.Bmp", nullptr, "pics\\x.bmp", "Pics/X.Bmp"},
+        {"a.bmp", "A.BMP", "a.bmp", "a.bmp"},
+        {"A.BMP", "a.bmp", "A.BMP", "A.BMP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        Scenario s;
+        mkdir(s.path("Pics").c_str(), 0755);
+        ovtest::WriteBmp24(s.path(c.onDisk), Image(64, 32, kRed));
+        if (c.other) ovtest::WriteBmp24(s.path(c.other), Image(64, 32, kBlue));
+        s.args({c.given}).script("eyes " + s.work("shown.png") + "\nkey DELETE\nclick 6\nclose\n");
+        RunResult r = s.run();
+        EXPECT_EQ(r.exitStatus, 0) << r.describe();
+        EXPECT_EQ(Shown(s, "shown"), kRed) << r.describe();
+        EXPECT_EQ(Deleted(r), s.path(c.deleted)) << r.describe();
+        if (c.other) {
+            EXPECT_TRUE(FileExists(s.path(c.other)));
+        }
+    }
+}
+
+// A language module whose name differs from the one looked for only in
+// case is the module: here the program's own file, whose resources and
+// version make a valid one.
+TEST(OddNames, ALanguageModuleIsFoundWhateverTheCaseOfItsName) {
+    Scenario s;
+    ovtest::CopyFile(s.viewer(), s.path("oculv_DE.DLL"));
+    s.env("OCULVIEW_LANGID", "0x0407").args({"-R"}).script("click 1\nclose\nclick 1\n");
+    RunResult r = s.run();
+    EXPECT_EQ(r.exitStatus, 0) << r.describe();
+    std::vector<const ovtest::TraceLine*> dialogs = r.all("dialog");
+    ASSERT_EQ(dialogs.size(), 2u) << r.describe();
+    for (const ovtest::TraceLine* d : dialogs) EXPECT_EQ(d->str("module"), "oculv_DE.DLL");
 }
 
 }  // namespace
