@@ -5,10 +5,8 @@
 #ifndef VIEWER_LOADING_PICTURE_LIMIT_H
 #define VIEWER_LOADING_PICTURE_LIMIT_H
 
-#define PICTURE_LIMIT_BYTES (1ULL << 30)
-
 // Non-zero when a width x height picture's 24-bit packed DIB (header and
-// rows padded to 4 bytes) would exceed PICTURE_LIMIT_BYTES.
+// rows padded to 4 bytes) would exceed 1 GiB.
 int PictureExceedsLimit(unsigned long width, unsigned long height);
 
 #endif
