@@ -34,9 +34,16 @@ std::string PictureBomb() {
 }
 
 RunResult RunCapped(Scenario& s, const std::vector<std::string>& args) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory alone needs far more address space than
+    // the cap; its allocator fails the run on any huge request instead.
+    s.args(args);
+#else
     std::vector<std::string> command{kCap, "--", s.viewer()};
     command.insert(command.end(), args.begin(), args.end());
-    s.program("/usr/bin/prlimit").args(command).timeoutSeconds(60);
+    s.program("/usr/bin/prlimit").args(command);
+#endif
+    s.timeoutSeconds(60);
     return s.run();
 }
 

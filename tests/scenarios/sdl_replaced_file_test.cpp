@@ -33,10 +33,18 @@ TEST(SdlReplacedFile, YesDoesNotDeleteAFilePutUnderTheShownOnesName) {
     ASSERT_EQ(std::rename(s.path("a.bmp").c_str(), s.path("shown.bmp").c_str()), 0);
     WriteBmp24(s.path("a.bmp"), Image(64, 32, 0x0000FF));
 
+    const int shown = viewer.count("present");
     ASSERT_TRUE(server.xdotool({"key", "y"}));
-    ASSERT_TRUE(viewer.waitFor("message-box-ended")) << viewer.describe();
-    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
-    EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    // The entry goes all the same, and the next picture comes up.
+    ASSERT_TRUE(viewer.waitFor("present", shown + 1)) << viewer.describe();
+    // A key pressed while the window is still taking the focus back from
+    // the box can go astray; the viewer ends at the first Escape it sees.
+    int status = -1;
+    for (int tries = 0; tries < 5 && status < 0; ++tries) {
+        ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+        status = viewer.waitExit(4000);
+    }
+    EXPECT_EQ(status, 0) << viewer.describe();
     EXPECT_EQ(viewer.count("file-deleted"), 0) << viewer.describe();
     EXPECT_TRUE(FileExists(s.path("a.bmp")));
     EXPECT_TRUE(FileExists(s.path("shown.bmp")));
