@@ -7,8 +7,7 @@
 #include "loading/picture.h"
 #include "loading/picture_limit.h"
 
-PackedDib LoadJpsAsDib(const char* path)
-{
+PackedDib LoadJpsAsDib(const char* path) {
     struct jpeg_decompress_struct decoder;
     struct jpeg_error_mgr errorManager;
 
@@ -32,10 +31,8 @@ PackedDib LoadJpsAsDib(const char* path)
     }
 
     DibSink* sink = CreateDibSink(&decoder);
-    sink->block = NULL;
 
     jpeg_start_decompress(&decoder);
-    (*sink->start)(&decoder, sink);
     while (decoder.output_scanline < decoder.output_height) {
         JDIMENSION rows = jpeg_read_scanlines(&decoder, sink->rowBuffer, sink->bufferHeight);
         (*sink->putRows)(&decoder, sink, rows);
@@ -49,7 +46,4 @@ PackedDib LoadJpsAsDib(const char* path)
     return result;
 }
 
-void FreePackedDib(PackedDib dib)
-{
-    free(dib);
-}
+void FreePackedDib(PackedDib dib) { free(dib); }
