@@ -35,8 +35,7 @@ std::string WriteBomb(const std::string& path) {
 void BM_RefusePictureBomb(benchmark::State& state) {
     for (auto _ : state) {
         PackedDib dib = LoadJpsAsDib(gBomb.c_str());
-        if (dib)
-            state.SkipWithError("the picture bomb was decoded");
+        if (dib) state.SkipWithError("the picture bomb was decoded");
         FreePackedDib(dib);
     }
 }
@@ -58,8 +57,7 @@ int PeakChild(const char* path) {
 
 int main(int argc, char** argv) {
     ov::ConfigureProcessHeap();
-    if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0)
-        return PeakChild(argv[1] + 13);
+    if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0) return PeakChild(argv[1] + 13);
 
     ovtest::TempDir folder;
     gBomb = WriteBomb(folder.file("bomb.jps"));
@@ -71,9 +69,10 @@ int main(int argc, char** argv) {
     double ms = 0;
     std::string output = bench::RunSelf(argv[0], "--peak-child=" + gBomb);
     if (sscanf(output.c_str(), "%ld %ld %lf", &before, &after, &ms) == 3)
-        printf("refusing a %zu-byte 65500x65500 JPS, first in a fresh process: %.3f ms, %.1f MiB above the "
-               "process at rest (target well under 1000 ms, at most 16 MiB)\n",
-               ovtest::ReadFile(gBomb).size(), ms, (after - before) / 1024.0);
+        printf(
+            "refusing a %zu-byte 65500x65500 JPS, first in a fresh process: %.3f ms, %.1f MiB above the "
+            "process at rest (target well under 1000 ms, at most 16 MiB)\n",
+            ovtest::ReadFile(gBomb).size(), ms, (after - before) / 1024.0);
     else
         printf("peak memory: child failed\n");
     benchmark::Shutdown();

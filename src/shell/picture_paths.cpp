@@ -63,9 +63,7 @@ int GetProgramDirectory(char* destination) {
 // without one is a bare name of the listing: it means the file beside the
 // program whatever else it holds. Its directory part alone would not tell:
 // "..;x.bmp" ends its path at the ';' and reads as the folder "..".
-static int IsBareName(const char* name) {
-    return strpbrk(name, "/\\:") == NULL;
-}
+static int IsBareName(const char* name) { return strpbrk(name, "/\\:") == NULL; }
 
 int ResolvePicturePath(const char* name, char* destination) {
     char directory[MAX_PATH];

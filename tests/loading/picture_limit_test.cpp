@@ -11,13 +11,9 @@ TEST(PictureLimit, RefusesExactlyThePicturesWhoseDibWouldPassOneGibibyte) {
         unsigned long width, height;
         int exceeds;
     } cases[] = {
-        {16384, 21845, 0},
-        {16384, 21846, 1},
-        {1, 1, 0},
-        {0, 0, 0},
-        {65500, 65500, 1},
-        {1, 1UL << 29, 1},        // rows padded to 4 bytes: 2 GiB
-        {~0UL, ~0UL, 1},          // no wrap-around to a small size
+        {16384, 21845, 0},       {16384, 21846, 1}, {1, 1, 0}, {0, 0, 0},
+        {65500, 65500, 1},       {1, 1UL << 29, 1},  // rows padded to 4 bytes: 2 GiB
+        {~0UL, ~0UL, 1},                             // no wrap-around to a small size
         {(1UL << 62) + 1, 1, 1},
     };
     for (const auto& c : cases)

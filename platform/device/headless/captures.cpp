@@ -10,7 +10,8 @@ constexpr int kEyeWidth = 640;
 constexpr int kEyeHeight = 480;
 
 bool WritePixmapPng(const std::string& path, const Pixmap& pixmap, std::string* error) {
-    return OutputWritten(WritePng(path, pixmap.width, pixmap.height, ToRgb24(pixmap), error), "OCULVIEW_SCRIPT", *error);
+    return OutputWritten(WritePng(path, pixmap.width, pixmap.height, ToRgb24(pixmap), error), "OCULVIEW_SCRIPT",
+                         *error);
 }
 
 }  // namespace

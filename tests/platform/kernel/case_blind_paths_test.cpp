@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         mkdir(top_.file("Pics").c_str(), 0755);
         mkdir(top_.file("Pics/Sub").c_str(), 0755);
-        for (const char* name : {"Pics/A.BMP", "Pics/a.jps", "Pics/A.JPS", "Pics/b.Jps", "Pics/B.jps", "Pics/Sub/x.bmp"})
+        for (const char* name :
+             {"Pics/A.BMP", "Pics/a.jps", "Pics/A.JPS", "Pics/b.Jps", "Pics/B.jps", "Pics/Sub/x.bmp"})
             ovtest::WriteFile(top_.file(name), name);
     }
     std::string At(const std::string& relative) const { return top_.path() + "/" + relative; }

@@ -29,11 +29,11 @@ TEST(JsonEscapeTest, KeepsTheTextReadableAndTheLineValid) {
         {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac"},  // UTF-8 stays
         // Bytes that are not UTF-8 as lone surrogates U+DC80 to U+DCFF: no
         // name of them reads like a name of real characters.
-        {"caf\xe9", "caf\\udce9"},            // a Latin-1 byte
-        {"\xc3", "\\udcc3"},                  // a sequence cut short
-        {"\xc3\xbf", "\xc3\xbf"},              // U+00FF itself, unlike "\xff"
+        {"caf\xe9", "caf\\udce9"},  // a Latin-1 byte
+        {"\xc3", "\\udcc3"},        // a sequence cut short
+        {"\xc3\xbf", "\xc3\xbf"},   // U+00FF itself, unlike "\xff"
         {"\xff", "\\udcff"},
-        {"\xc0\xaf", "\\udcc0\\udcaf"},        // an overlong '/'
+        {"\xc0\xaf", "\\udcc0\\udcaf"},             // an overlong '/'
         {"\xed\xa0\x80", "\\udced\\udca0\\udc80"},  // an encoded surrogate
     };
     for (const EscapeCase& c : cases) EXPECT_EQ(ov::JsonEscape(c.in), c.out) << c.in;
