@@ -31,7 +31,7 @@
 #include "platform/resources/dialog_template.h"
 #include "platform/resources/resource_image.h"
 #include "platform/resources/version_block.h"
-#include "platform/trace/trace.h"
+#include "platform/trace/json_escape.h"
 #include "platform/win32.h"
 #include "shell/viewer.h"
 

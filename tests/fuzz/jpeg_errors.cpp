@@ -15,6 +15,7 @@
 
 #include "fuzz/fuzz_entries.h"
 #include "loading/dib_sink.h"
+#include "loading/picture_limit.h"
 
 extern "C" {
 struct jpeg_error_mgr* __real_jpeg_std_error(struct jpeg_error_mgr* err);
@@ -79,9 +80,12 @@ extern "C" DibSink* __wrap__Z13CreateDibSinkP22jpeg_decompress_struct(j_decompre
     return currentSink;
 }
 
-// A tiny header can ask for a large picture; it costs time, not coverage,
-// so it is treated like a fatal error.
+// A frame past the picture limit must have been refused by the decoder
+// before decompression starts; below it, a tiny header can still ask for a
+// large picture, which costs time, not coverage, and is treated like a
+// fatal error.
 extern "C" boolean __wrap_jpeg_start_decompress(j_decompress_ptr cinfo) {
+    ovfuzz::Require(!PictureExceedsLimit(cinfo->image_width, cinfo->image_height));
     if (uint64_t(cinfo->image_width) * cinfo->image_height > ovfuzz::kMaxJpsPixels)
         ReturnToHarness((j_common_ptr)cinfo);
     return __real_jpeg_start_decompress(cinfo);
