@@ -116,8 +116,8 @@ inline int FeedPackedDib(const uint8_t* data, size_t size) {
 
     HDC screen = GetDC(NULL);
     const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(block.get());
-    ReleaseBitmap(CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, block.get() + layout.tableEnd, info,
-                                 DIB_RGB_COLORS));
+    ReleaseBitmap(
+        CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, block.get() + layout.tableEnd, info, DIB_RGB_COLORS));
     ReleaseDC(NULL, screen);
     ReleaseBitmap(DibToBitmap(block.get()));
     return 0;
@@ -250,8 +250,11 @@ inline void Require(bool holds) {
 // nothing for bytes that are not a whole, shortest, non-surrogate sequence.
 inline std::optional<uint32_t> NextUtf8(const std::string& text, size_t* i) {
     unsigned char lead = static_cast<unsigned char>(text[*i]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
     if (length == 0 || *i + length > text.size()) return std::nullopt;
     uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {
@@ -307,8 +310,10 @@ inline std::optional<std::string> DecodeJsonText(const std::string& text) {
         uint32_t unit = 0;
         for (int k = 0; k < 4; ++k) {
             char h = text[i++];
-            int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                        : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            int digit = h >= '0' && h <= '9'   ? h - '0'
+                        : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                        : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                               : -1;
             if (digit < 0) return std::nullopt;
             unit = unit << 4 | uint32_t(digit);
         }

@@ -594,7 +594,8 @@ bool Preprocessor::ScanFile(const std::string& rawText, const std::shared_ptr<co
         std::vector<Token> tokens;
         if (!Tokenize(line, file, lineNo, &tokens, error)) return false;
         for (const Token& t : tokens)
-            if (!Emit(t, out, 0)) return Fail(error, file, lineNo, t.text, "macro replacement produces too many tokens");
+            if (!Emit(t, out, 0))
+                return Fail(error, file, lineNo, t.text, "macro replacement produces too many tokens");
     }
     if (conditionals_.size() != conditionalDepth) return Fail(error, file, lineNo, "#if", "#if without #endif");
     return true;

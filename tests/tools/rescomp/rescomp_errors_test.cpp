@@ -38,7 +38,8 @@ const ErrorCase kCases[] = {
     {"UnknownType", "1 DIALOGUE 0, 0, 10, 10\n", 1, "DIALOGUE", "unknown resource type"},
     {"UndefinedStyle", "\n\n1 DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP | WS_NOSUCH\nBEGIN\nEND\n", 4, "WS_NOSUCH",
      "undefined symbol"},
-    {"UnknownControl", "1 DIALOG 0,0,1,1\nBEGIN\n  BUTTONX \"a\", 1, 0, 0, 1, 1\nEND\n", 3, "BUTTONX", "unknown control"},
+    {"UnknownControl", "1 DIALOG 0,0,1,1\nBEGIN\n  BUTTONX \"a\", 1, 0, 0, 1, 1\nEND\n", 3, "BUTTONX",
+     "unknown control"},
     {"MissingComma", "1 DIALOG 0,0,1,1\nBEGIN\n  LTEXT \"a\" 1, 0, 0, 1, 1\nEND\n", 3, "1", "expected ','"},
     {"UnclosedString", "1 DIALOG 0,0,1,1\nCAPTION \"open\nBEGIN\nEND\n", 2, "\"open", "string not closed"},
     {"MissingEnd", "1 DIALOG 0,0,1,1\nBEGIN\n  LTEXT \"a\", 1, 0, 0, 1, 1\n", 3, "end of file", "expected END"},
@@ -103,9 +104,11 @@ TEST(ScriptErrorDepth, DeepNestingIsAnErrorAtItsLine) {
     // Each name stands for the one before it twice: 2^29 tokens.
     std::string doubling = "#define A0 1\n";
     for (int i = 1; i < 30; ++i)
-        doubling += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1) + "\n";
+        doubling +=
+            "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1) + "\n";
     const DepthCase cases[] = {
-        {doubling + "1 DIALOG A29, 0, 10, 10\nBEGIN\nEND\n", "deep.rc", 31, "macro replacement produces too many tokens"},
+        {doubling + "1 DIALOG A29, 0, 10, 10\nBEGIN\nEND\n", "deep.rc", 31,
+         "macro replacement produces too many tokens"},
         {doubling + "#if A29\n#endif\n", "deep.rc", 31, "macro replacement produces too many tokens"},
         {"\n#if " + parens + "\n#endif\n", "deep.rc", 2, "#if expression nested too deeply"},
         {"#if " + std::string(100000, '-') + "1\n#endif\n", "deep.rc", 1, "#if expression nested too deeply"},
@@ -139,7 +142,8 @@ TEST(ScriptErrorDepth, DeepNestingIsAnErrorAtItsLine) {
 TEST(RescompCommandLine, RefusesMissingArgumentsAndUnreadableScripts) {
     ovtest::TempDir dir;
     EXPECT_NE(RunRescomp("", dir.file("e.txt")).status, 0);
-    EXPECT_NE(RunRescomp("--dll '" + dir.file("none.rc") + "' -o '" + dir.file("o") + "'", dir.file("e.txt")).status, 0);
+    EXPECT_NE(RunRescomp("--dll '" + dir.file("none.rc") + "' -o '" + dir.file("o") + "'", dir.file("e.txt")).status,
+              0);
     EXPECT_FALSE(ovtest::FileExists(dir.file("o")));
     ovtest::WriteFile(dir.file("ok.rc"), "");
     EXPECT_EQ(RunRescomp("--dll '" + dir.file("ok.rc") + "' -o '" + dir.file("o") + "'", dir.file("e.txt")).status, 0);
