@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gdi/pixmap.h"
+
 namespace ov::pixel_heap {
 
 // A block of at least `bytes` bytes, zeroed on request; null when it cannot
@@ -22,10 +24,6 @@ void Trim();
 
 }  // namespace ov::pixel_heap
 
-#endif
-
-#include "platform/gdi/pixmap.h"
-
 namespace ov {
 
 // As CreatePixmap, for callers that write every pixel themselves: the
@@ -33,3 +31,5 @@ namespace ov {
 std::unique_ptr<Pixmap> CreatePixmapForOverwrite(int width, int height, int bpp, const uint32_t* masks = nullptr);
 
 }  // namespace ov
+
+#endif

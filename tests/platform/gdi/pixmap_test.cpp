@@ -4,6 +4,8 @@
 
 #include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/pixmap.h"
+// A second time on purpose: every declaration of the header stands inside its guard.
+#include "platform/gdi/pixel_heap.h"
 
 namespace {
 
