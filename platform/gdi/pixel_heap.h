@@ -1,6 +1,7 @@
-// Pixel blocks for pixmaps. Large blocks are kept after release and handed
-// out again, so that loading one big picture after another reuses memory
-// that is already mapped instead of faulting fresh pages in every time.
+// Pixel blocks for pixmaps, from the process heap. The heap keeps freed
+// blocks for the next picture of the same size; what it keeps beyond the
+// need of the pictures in hand goes back to the system as soon as a picture
+// of another size comes.
 #ifndef PLATFORM_GDI_PIXEL_HEAP_H
 #define PLATFORM_GDI_PIXEL_HEAP_H
 
@@ -16,11 +17,13 @@ namespace ov::pixel_heap {
 // be had.
 std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed);
 
-// Bytes held in released blocks waiting for reuse.
-size_t CachedBytes();
+// The most the heap keeps free while the latest pictures are in hand.
+size_t KeptBytes();
 
-// Gives every cached block back to the system.
-void Trim();
+// For tests: fills every block handed out unzeroed with `byte`, so that
+// what is read from it before it is written shows; -1 leaves such blocks
+// as they are found, as the viewer runs.
+void FillOverwriteBlocksWith(int byte);
 
 }  // namespace ov::pixel_heap
 

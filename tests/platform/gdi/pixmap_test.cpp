@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "dib_builder.h"
+#include "platform/device/screen_mode.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/pixmap.h"
+#include "platform/kernel/process_heap.h"
 // A second time on purpose: every declaration of the header stands inside its guard.
 #include "platform/gdi/pixel_heap.h"
 
@@ -60,7 +68,36 @@ TEST(Pixmap, SizesAreCheckedBeforeAnyAllocation) {
     EXPECT_EQ(p->bits[0], 0);
 }
 
-TEST(Pixmap, ReleasedLargeBlocksAreReused) {
+// The resident size of this process.
+long ResidentKiB() {
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return -1;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    std::fclose(statm);
+    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// What one picture of that size passes through on its way to the screen:
+// the decoding's two 24-bit blocks from the C heap, its device bitmap and
+// its surface in the 16-bit mode, each written whole.
+void ShowPictureOfSize(int width, int height) {
+    const size_t rgb = size_t(width) * size_t(height) * 3;
+    {
+        std::unique_ptr<uint8_t[]> rows(new uint8_t[rgb]), dib(new uint8_t[rgb]);
+        std::memset(rows.get(), 1, rgb);
+        std::memcpy(dib.get(), rows.get(), rgb);
+    }
+    auto bitmap = ov::CreatePixmapForOverwrite(width, height, 16);
+    ASSERT_NE(bitmap, nullptr);
+    std::memset(bitmap->bits, 2, bitmap->stride * size_t(height));
+    auto surface = ov::CreatePixmap(width, height, 16);
+    ASSERT_NE(surface, nullptr);
+    std::memcpy(surface->bits, bitmap->bits, bitmap->stride * size_t(height));
+}
+
+TEST(PixelHeap, APictureOfTheSameSizeReusesTheBlocksOfTheLastOne) {
+    ov::ConfigureProcessHeap();
     uint8_t* first;
     {
         auto p = ov::CreatePixmap(1920, 1080, 16);
@@ -69,13 +106,76 @@ TEST(Pixmap, ReleasedLargeBlocksAreReused) {
         for (size_t i = 12345; i < p->stride * 1080; i += 4093) p->bits[i] = 7;
         p->bits[p->stride * 1080 - 1] = 7;
     }
-    EXPECT_GE(ov::pixel_heap::CachedBytes(), size_t(1920 * 1080 * 2));
+    EXPECT_GE(ov::FreeHeapBytes(), size_t(1920 * 1080 * 2));
     auto again = ov::CreatePixmap(1920, 1080, 16);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->bits, first);
-    // Cleared to its last byte, however the clearing is shared out.
     for (size_t i = 0; i < again->stride * 1080; ++i) {
         ASSERT_EQ(again->bits[i], 0) << "a reused block is cleared, at " << i;
+    }
+}
+
+TEST(PixelHeap, GivesTheMemoryOfABigPictureBackOnceASmallOneIsShown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine by design";
+#endif
+    ov::ConfigureProcessHeap();
+    ShowPictureOfSize(1280, 480);
+    const long before = ResidentKiB();
+    ASSERT_GT(before, 0);
+    ShowPictureOfSize(8000, 4000);  // 96 MB in 24 bits
+    ShowPictureOfSize(1280, 480);
+    const long after = ResidentKiB();
+    EXPECT_LT(after - before, 16 * 1024) << "KiB held after the small picture: " << after << " against " << before;
+    EXPECT_LE(ov::FreeHeapBytes(), ov::pixel_heap::KeptBytes());
+    // The next small picture is served from what was kept.
+    ShowPictureOfSize(1280, 480);
+    EXPECT_LT(ResidentKiB() - before, 16 * 1024);
+}
+
+// Converts and copies pixels through every road that takes a block for
+// overwriting, with that block filled with `fill` first, and gives the
+// colours that came out.
+std::vector<uint32_t> OverwrittenPixels(int fill, const gditest::DibPlan& plan) {
+    ov::pixel_heap::FillOverwriteBlocksWith(fill);
+    std::vector<uint32_t> out;
+    std::vector<uint8_t> dib = gditest::DibHead(plan);
+    std::vector<uint8_t> bits = gditest::DibRows(plan, [&](int x, int y) {
+        const uint32_t rgb = uint32_t(x * 37 + y * 11) * 0x010307u & 0xFFFFFF;
+        return plan.bpp <= 8 ? uint32_t(x + y) % uint32_t(plan.palette.size()) : rgb;
+    });
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBitmap(screen, reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()), CBM_INIT,
+                                    bits.data(), reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    ov::Pixmap* pixels = bitmap ? ov::gdi::BitmapPixels(bitmap) : nullptr;
+    if (pixels) {
+        // A blit of the bitmap onto itself goes through a copy of it.
+        ov::StretchPixmap(*pixels, 0, 0, pixels->width, pixels->height, *pixels, 1, 1, pixels->width - 1,
+                          pixels->height - 1);
+        for (int y = 0; y < pixels->height; ++y)
+            for (int x = 0; x < pixels->width; ++x) out.push_back(ov::ReadRgb(*pixels, x, y));
+    }
+    DeleteObject(bitmap);
+    ov::pixel_heap::FillOverwriteBlocksWith(-1);
+    return out;
+}
+
+TEST(PixelHeap, NoBlockHandedOutForOverwritingIsReadBeforeItIsWritten) {
+    gditest::DibPlan plans[6];
+    plans[0].bpp = 24;
+    plans[1].bpp = 24, plans[1].topDown = true, plans[1].width = 7;
+    plans[2].bpp = 32;
+    plans[3].bpp = 16;
+    plans[4].bpp = 8, plans[4].palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, plans[4].clrUsed = 4;
+    plans[5].bpp = 4, plans[5].width = 9, plans[5].palette = {0x000000, 0xFFFFFF, 0x808080}, plans[5].clrUsed = 3;
+    for (int bpp : {32, 16}) {
+        ov::SetDisplayModeState(640, 480, bpp);
+        for (const gditest::DibPlan& plan : plans) {
+            const std::vector<uint32_t> zeros = OverwrittenPixels(0x00, plan), ones = OverwrittenPixels(0xFF, plan);
+            ASSERT_EQ(zeros.size(), size_t(plan.width * plan.height)) << plan.bpp;
+            EXPECT_EQ(zeros, ones) << "a " << plan.bpp << "-bit DIB in a " << bpp << "-bit mode";
+        }
     }
 }
 
