@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/kernel/process_heap.h"
 
@@ -15,34 +14,16 @@ namespace {
 // of 16 bits is 600 KiB); smaller ones are glyphs, rows and boxes.
 constexpr size_t kPictureBlock = size_t(256) << 10;
 
-// One picture passes through its decoding's two 24-bit blocks, its device
-// bitmap and its surface: in a 16-bit mode five times the bitmap. That
-// much free heap, for the pictures in hand, is reused by the next picture
-// of the same size without page faults; more is memory that no picture
-// now needs.
-constexpr size_t kBlocksOfAPicture = 5;
+// Small blocks freed around a picture (rows, glyphs, boxes) that the heap
+// keeps besides the picture's own.
+constexpr size_t kSmallBlocks = size_t(8) << 20;
 
-struct Recent {
-    std::mutex lock;
-    // The two latest picture-sized blocks: a picture's bitmap and its
-    // surface, or the surface of the one shown and the bitmap of the one
-    // being loaded.
-    size_t sizes[2] = {0, 0};
-    unsigned next = 0;
-};
-
-Recent& TheRecent() {
-    static Recent* recent = new Recent;  // outlives every static pixmap
-    return *recent;
-}
+// What the picture in hand passes through: twice its 24-bit size (the
+// decoder's store and the packed DIB, or a BMP file's bytes and its DIB
+// section) and twice its bitmap (the bitmap and the surface).
+std::atomic<size_t> gPictureNeed{0};
 
 std::atomic<int> gOverwriteFill{-1};
-
-void NoteHandedOut(size_t bytes) {
-    Recent& recent = TheRecent();
-    std::lock_guard<std::mutex> guard(recent.lock);
-    recent.sizes[recent.next++ % 2] = bytes;
-}
 
 void ReleasePictureBlock(uint8_t* data) {
     std::free(data);
@@ -51,11 +32,11 @@ void ReleasePictureBlock(uint8_t* data) {
 
 }  // namespace
 
-size_t KeptBytes() {
-    Recent& recent = TheRecent();
-    std::lock_guard<std::mutex> guard(recent.lock);
-    return kBlocksOfAPicture * std::max(recent.sizes[0], recent.sizes[1]);
+void NotePicture(int width, int height, size_t bitmapBytes) {
+    gPictureNeed = 2 * size_t(width) * size_t(height) * 3 + 2 * bitmapBytes;
 }
+
+size_t KeptBytes() { return gPictureNeed + kSmallBlocks; }
 
 void FillOverwriteBlocksWith(int byte) { gOverwriteFill = byte; }
 
@@ -67,10 +48,8 @@ std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed) {
     if (!data) return nullptr;
     const int fill = gOverwriteFill;
     if (!zeroed && fill >= 0) std::memset(data, fill, bytes);
-    const bool picture = bytes >= kPictureBlock;
-    if (picture) NoteHandedOut(bytes);
     try {
-        if (picture) return std::shared_ptr<uint8_t>(data, ReleasePictureBlock);
+        if (bytes >= kPictureBlock) return std::shared_ptr<uint8_t>(data, ReleasePictureBlock);
         return std::shared_ptr<uint8_t>(data, [](uint8_t* p) { std::free(p); });
     } catch (...) {
         std::free(data);

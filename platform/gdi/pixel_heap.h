@@ -1,7 +1,7 @@
 // Pixel blocks for pixmaps, from the process heap. The heap keeps freed
-// blocks for the next picture of the same size; what it keeps beyond the
-// need of the pictures in hand goes back to the system as soon as a picture
-// of another size comes.
+// blocks for the next picture of the same size; what it holds free beyond
+// the need of the picture in hand goes back to the system as soon as a
+// smaller picture has come.
 #ifndef PLATFORM_GDI_PIXEL_HEAP_H
 #define PLATFORM_GDI_PIXEL_HEAP_H
 
@@ -17,7 +17,13 @@ namespace ov::pixel_heap {
 // be had.
 std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed);
 
-// The most the heap keeps free while the latest pictures are in hand.
+// Called where a picture's bitmap is made (a device bitmap from a DIB, a BMP
+// file's DIB section): from then on the heap keeps free only what a picture
+// of this size passes through, for the next one, and gives the rest back
+// as soon as a picture-sized block is freed.
+void NotePicture(int width, int height, size_t bitmapBytes);
+
+// The most the heap keeps free for the picture in hand.
 size_t KeptBytes();
 
 // For tests: fills every block handed out unzeroed with `byte`, so that

@@ -79,22 +79,35 @@ long ResidentKiB() {
     return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// What one picture of that size passes through on its way to the screen:
-// the decoding's two 24-bit blocks from the C heap, its device bitmap and
-// its surface in the 16-bit mode, each written whole.
+// One picture's road to the screen in the 16-bit mode, as the viewer takes
+// it: the decoder's 24-bit store and the packed DIB built from it in the C
+// heap, the device bitmap made from the DIB, and the picture surface the
+// bitmap is copied onto.
 void ShowPictureOfSize(int width, int height) {
-    const size_t rgb = size_t(width) * size_t(height) * 3;
+    ov::SetDisplayModeState(640, 480, 16);
+    gditest::DibPlan plan;
+    plan.width = width;
+    plan.height = height;
+    const std::vector<uint8_t> head = gditest::DibHead(plan);
+    const size_t rowBytes = gditest::RowBytes(width, 24), bytes = rowBytes * size_t(height);
     {
-        std::unique_ptr<uint8_t[]> rows(new uint8_t[rgb]), dib(new uint8_t[rgb]);
-        std::memset(rows.get(), 1, rgb);
-        std::memcpy(dib.get(), rows.get(), rgb);
+        std::unique_ptr<uint8_t[]> store(new uint8_t[bytes]);
+        std::memset(store.get(), 0x5A, bytes);
+        std::unique_ptr<uint8_t[]> dib(new uint8_t[head.size() + bytes]);
+        std::memcpy(dib.get(), head.data(), head.size());
+        std::memcpy(dib.get() + head.size(), store.get(), bytes);
+        store.reset();
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.get());
+        HBITMAP bitmap = CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, dib.get() + head.size(), info,
+                                        DIB_RGB_COLORS);
+        ASSERT_NE(bitmap, nullptr);
+        dib.reset();
+        const ov::Pixmap* pixels = ov::gdi::BitmapPixels(bitmap);
+        auto surface = ov::CreatePixmap(width, height, 16);
+        ASSERT_NE(surface, nullptr);
+        ov::StretchPixmap(*pixels, 0, 0, width, height, *surface, 0, 0, width, height);
+        DeleteObject(bitmap);
     }
-    auto bitmap = ov::CreatePixmapForOverwrite(width, height, 16);
-    ASSERT_NE(bitmap, nullptr);
-    std::memset(bitmap->bits, 2, bitmap->stride * size_t(height));
-    auto surface = ov::CreatePixmap(width, height, 16);
-    ASSERT_NE(surface, nullptr);
-    std::memcpy(surface->bits, bitmap->bits, bitmap->stride * size_t(height));
 }
 
 TEST(PixelHeap, APictureOfTheSameSizeReusesTheBlocksOfTheLastOne) {
