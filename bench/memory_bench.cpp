@@ -129,6 +129,10 @@ int main(int argc, char** argv) {
     unsetenv("OCULVIEW_FAULTS");
     if (argc == 2 && strncmp(argv[1], "--sequence=", 11) == 0)
         return SequenceChild(argv[1] + 11);
+    // The photo-like pictures of bench/window_memory.sh.
+    int width = 0, height = 0, used = 0;
+    if (argc == 2 && sscanf(argv[1], "--write-photo=%dx%d:%n", &width, &height, &used) == 2 && used > 0)
+        return bench::WritePhotoJpeg(argv[1] + used, width, height).empty() ? 1 : 0;
     const bool huge = !(argc == 2 && strcmp(argv[1], "--no-16000") == 0);
 
     ovtest::TempDir folder;
