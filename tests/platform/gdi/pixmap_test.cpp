@@ -112,6 +112,7 @@ void ShowPictureOfSize(int width, int height) {
 
 TEST(PixelHeap, APictureOfTheSameSizeReusesTheBlocksOfTheLastOne) {
     ov::ConfigureProcessHeap();
+    ov::pixel_heap::NotePicture(1920, 1080, size_t(1920) * 1080 * 2);
     uint8_t* first;
     {
         auto p = ov::CreatePixmap(1920, 1080, 16);
