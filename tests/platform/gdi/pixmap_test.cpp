@@ -111,6 +111,9 @@ void ShowPictureOfSize(int width, int height) {
 }
 
 TEST(PixelHeap, APictureOfTheSameSizeReusesTheBlocksOfTheLastOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine by design";
+#endif
     ov::ConfigureProcessHeap();
     ov::pixel_heap::NotePicture(1920, 1080, size_t(1920) * 1080 * 2);
     uint8_t* first;
