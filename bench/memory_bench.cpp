@@ -39,8 +39,7 @@ bool SetUpDisplay() {
     wc.hInstance = GetModuleHandleA(NULL);
     wc.lpszClassName = "MemoryBench";
     RegisterClassA(&wc);
-    HWND window =
-        CreateWindowExA(0, "MemoryBench", "bench", WS_POPUP, 0, 0, 640, 480, NULL, NULL, wc.hInstance, NULL);
+    HWND window = CreateWindowExA(0, "MemoryBench", "bench", WS_POPUP, 0, 0, 640, 480, NULL, NULL, wc.hInstance, NULL);
     IDirectDraw* first = NULL;
     return window != NULL && InitDisplay(window, &first) == DD_OK;
 }
@@ -52,15 +51,13 @@ void ShowPicture(const char* path) {
         DisplayState.pendingPicture = NULL;
     }
     DisplayState.pendingPicture = DDLoadBitmap(DisplayState.directDraw, path, 0, 0);
-    if (DisplayState.pendingPicture)
-        BlitCurPic();
+    if (DisplayState.pendingPicture) BlitCurPic();
 }
 
 // The child: shows the files in turn and prints the resident size at rest,
 // then for each picture its peak and what stays resident after it, in KiB.
 int SequenceChild(const char* list) {
-    if (!SetUpDisplay())
-        return 1;
+    if (!SetUpDisplay()) return 1;
     printf("%ld\n", bench::StatusKiB("VmRSS"));
     std::stringstream files(list);
     std::string path;
@@ -78,15 +75,12 @@ struct Step {
 
 bool RunSequence(const char* self, const std::vector<std::string>& files, long* restKiB, std::vector<Step>* steps) {
     std::string list;
-    for (const std::string& f : files)
-        list += (list.empty() ? "" : ",") + f;
+    for (const std::string& f : files) list += (list.empty() ? "" : ",") + f;
     std::stringstream output(bench::RunSelf(self, "--sequence=" + list));
-    if (!(output >> *restKiB))
-        return false;
+    if (!(output >> *restKiB)) return false;
     steps->clear();
     Step step;
-    while (output >> step.peakKiB >> step.heldKiB)
-        steps->push_back(step);
+    while (output >> step.peakKiB >> step.heldKiB) steps->push_back(step);
     return steps->size() == files.size();
 }
 
@@ -127,8 +121,7 @@ int main(int argc, char** argv) {
     unsetenv("OCULVIEW_SCRIPT");
     unsetenv("OCULVIEW_TRACE");
     unsetenv("OCULVIEW_FAULTS");
-    if (argc == 2 && strncmp(argv[1], "--sequence=", 11) == 0)
-        return SequenceChild(argv[1] + 11);
+    if (argc == 2 && strncmp(argv[1], "--sequence=", 11) == 0) return SequenceChild(argv[1] + 11);
     // The photo-like pictures of bench/window_memory.sh.
     int width = 0, height = 0, used = 0;
     if (argc == 2 && sscanf(argv[1], "--write-photo=%dx%d:%n", &width, &height, &used) == 2 && used > 0)
@@ -157,9 +150,10 @@ int main(int argc, char** argv) {
         if (RunSequence(argv[0], {growingFiles[3], growingFiles[0]}, &restAfter, &after) &&
             RunSequence(argv[0], {growingFiles[0]}, &restFresh, &fresh)) {
             const double held = after[1].heldKiB / 1024.0, alone = fresh[0].heldKiB / 1024.0;
-            printf("held showing 1280x480 after 10000x5000: %.1f MiB resident; a fresh process showing only it: %.1f "
-                   "MiB; %.1f MiB more (target within 16)\n",
-                   held, alone, held - alone);
+            printf(
+                "held showing 1280x480 after 10000x5000: %.1f MiB resident; a fresh process showing only it: %.1f "
+                "MiB; %.1f MiB more (target within 16)\n",
+                held, alone, held - alone);
         } else {
             printf("held memory: the child failed\n");
         }

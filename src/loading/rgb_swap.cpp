@@ -5,8 +5,7 @@
 #define RGB_SWAP_X86 1
 #endif
 
-void SwapRgbRowPlain(BYTE* target, const BYTE* source, DWORD width)
-{
+void SwapRgbRowPlain(BYTE* target, const BYTE* source, DWORD width) {
     for (DWORD x = 0; x < width; x++) {
         target[0] = source[2];
         target[1] = source[1];
@@ -27,10 +26,8 @@ void SwapRgbRowPlain(BYTE* target, const BYTE* source, DWORD width)
    gathers its bytes from its own input vector and the one or two pixels
    that straddle into it from a neighbour; a byte shuffle with the high bit
    set in its index gives zero, so the pieces are simply or-ed together. */
-__attribute__((target("ssse3"))) int SwapRgbRowSsse3(BYTE* target, const BYTE* source, DWORD width)
-{
-    if (!__builtin_cpu_supports("ssse3"))
-        return 0;
+__attribute__((target("ssse3"))) int SwapRgbRowSsse3(BYTE* target, const BYTE* source, DWORD width) {
+    if (!__builtin_cpu_supports("ssse3")) return 0;
     const __m128i first0 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
     const __m128i first1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1);
     const __m128i second0 = _mm_setr_epi8(-1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
@@ -59,8 +56,7 @@ __attribute__((target("ssse3"))) int SwapRgbRowSsse3(BYTE* target, const BYTE* s
 
 #else
 
-int SwapRgbRowSsse3(BYTE* target, const BYTE* source, DWORD width)
-{
+int SwapRgbRowSsse3(BYTE* target, const BYTE* source, DWORD width) {
     (void)target;
     (void)source;
     (void)width;
@@ -69,8 +65,6 @@ int SwapRgbRowSsse3(BYTE* target, const BYTE* source, DWORD width)
 
 #endif
 
-void SwapRgbRow(BYTE* target, const BYTE* source, DWORD width)
-{
-    if (!SwapRgbRowSsse3(target, source, width))
-        SwapRgbRowPlain(target, source, width);
+void SwapRgbRow(BYTE* target, const BYTE* source, DWORD width) {
+    if (!SwapRgbRowSsse3(target, source, width)) SwapRgbRowPlain(target, source, width);
 }
