@@ -1,6 +1,5 @@
 #include "platform/gdi/pixel_heap.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
