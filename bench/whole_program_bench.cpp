@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
     bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    bench::Ratios turns = bench::InterleavedRatios([] { RunConvert(); }, [] { RunViewer(); }, 3);
-    std::printf("ratio ImageMagick / whole viewer, ten 3840x1080 JPS: %.2f median of 3 taken in turns, %.2f fastest "
+    bench::Ratios turns = bench::InterleavedRatios([] { RunConvert(); }, [] { RunViewer(); }, 9);
+    std::printf("ratio ImageMagick / whole viewer, ten 3840x1080 JPS: %.2f median of 9 taken in turns, %.2f fastest "
                 "of them, %.2f fastest repetitions (target >= 3)\n",
                 turns.median, turns.fastest, reporter.ratio("BM_ImageMagick/", "BM_Viewer/"));
     benchmark::Shutdown();
