@@ -255,6 +255,12 @@ std::unique_ptr<Pixmap> RenderStereoOutput(int phase) {
     const stereo::Mode mode = stereo::CurrentMode();
     int width = 0, height = 0;
     stereo::OutputSize(mode, front->width, front->height, &width, &height);
+    if (stereo::FillsScreen(mode)) {
+        // What the screen receives: a television stretches the halves itself.
+        const ScreenMode desktop = DesktopMode();
+        width = desktop.width;
+        height = desktop.height;
+    }
     std::unique_ptr<Pixmap> out = CreatePixmap(width, height, 32);
     if (!out) return nullptr;
     stereo::Compose(mode, *front, *back, *out, 0, 0, phase);

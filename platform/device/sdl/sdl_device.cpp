@@ -101,6 +101,7 @@ uint64_t SdlDevice::now() {
 bool SdlDevice::stereoChainAvailable() {
     const stereo::Mode mode = stereo::CurrentMode();
     if (mode == stereo::Mode::None) return false;
+    if (!stereo::ScreenAllowsStereoChain(mode, width_, height_)) return false;
     if (mode == stereo::Mode::QuadBuffer) return quad_.available();
     return true;
 }
@@ -124,6 +125,8 @@ OutputLayout SdlDevice::currentLayout() const {
     const Pixmap* front = nullptr;
     const Pixmap* back = nullptr;
     if (ddraw::GetStereoPair(&front, &back) && front && back) {
+        // Composed at the screen's own size: placed one to one.
+        if (stereo::FillsScreen(stereo::CurrentMode())) return FitFrame(width_, height_, width_, height_);
         int w = 0, h = 0;
         stereo::OutputSize(stereo::CurrentMode(), front->width, front->height, &w, &h);
         return FitFrame(w, h, width_, height_);

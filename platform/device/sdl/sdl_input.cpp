@@ -40,7 +40,7 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
         if (driver != DriverKey::None) {
             takenKey_ = sym;
             if (!key.repeat) {
-                showLabel(ApplyDriverKey(driver, quad_.available()));
+                showLabel(ApplyDriverKey(driver, quad_.available(), width_, height_));
                 mainDirty_ = true;
             }
             return false;
