@@ -148,6 +148,26 @@ bool SdlDevice::frameSequentialRunning() const {
            stereo::CurrentMode() == stereo::Mode::FrameSequential;
 }
 
+namespace {
+
+double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void SdlDevice::showNextEye() {
+    if (!refreshClockRunning_) {
+        SDL_DisplayMode mode{};
+        refreshClock_ = stereo::RefreshClock(SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0);
+        refreshClockRunning_ = true;
+    }
+    phase_ = refreshClock_.PhaseFor(Seconds());
+    // With vsync the present returns once its refresh has begun.
+    main_->showSlot(phase_, layout_.placed);
+    refreshClock_.Presented(Seconds());
+}
+
 void SdlDevice::showLabel(const std::string& text) {
     label_ = text;
     labelUntil_ = now() + kDriverLabelMs;
@@ -228,7 +248,12 @@ void SdlDevice::drawMain() {
         if (composed_[0]) {
             main_->upload(0, *composed_[0]);
             if (composed_[1]) main_->upload(1, *composed_[1]);
-            main_->showSlot(composed_[1] ? phase_ : 0, layout_.placed);
+            if (composed_[1]) {
+                showNextEye();
+            } else {
+                refreshClockRunning_ = false;
+                main_->showSlot(0, layout_.placed);
+            }
         } else {
             // No stereo chain yet: the display mode's black screen.
             std::unique_ptr<Pixmap> black = CreatePixmap(1, 1, 32);

@@ -18,6 +18,7 @@
 #include "platform/device/sdl/output_layout.h"
 #include "platform/device/sdl/quad_buffer.h"
 #include "platform/device/sdl/window_canvas.h"
+#include "platform/stereo/refresh_clock.h"
 #include "platform/user/window_list.h"
 
 namespace ov::sdl {
@@ -63,6 +64,8 @@ private:
     void focusTopWindow();
     void updatePointer();
     bool frameSequentialRunning() const;
+    // Presents the eye of the coming refresh (frame-sequential output).
+    void showNextEye();
     void showLabel(const std::string& text);
     void drawLabel(Pixmap& frame) const;
 
@@ -88,6 +91,10 @@ private:
     std::unique_ptr<Pixmap> composed_[2];
     std::unique_ptr<Pixmap> desktop_;
     int phase_ = 0;
+    // Whose refreshes frame-sequential output counts; restarted whenever the
+    // output starts again.
+    stereo::RefreshClock refreshClock_{0};
+    bool refreshClockRunning_ = false;
     bool quadShowing_ = false;
     std::string label_;
     uint64_t labelUntil_ = 0;

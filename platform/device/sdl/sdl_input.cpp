@@ -140,12 +140,12 @@ void SdlDevice::waitForInput(uint64_t deadline) {
         bool fed = false;
         SDL_Event event;
         if (frameSequentialRunning()) {
-            // The eyes alternate at every vertical blank: presenting with
-            // vsync waits for it, so this loop runs at the refresh rate.
-            phase_ ^= 1;
-            main_->showSlot(phase_, layout_.placed);
+            // One eye a refresh: presenting with vsync waits for it, so this
+            // loop runs at the refresh rate.
+            showNextEye();
             while (SDL_PollEvent(&event)) fed |= handleEvent(event);
         } else {
+            refreshClockRunning_ = false;
             uint64_t until = deadline;
             if (!label_.empty()) until = std::min(until, labelUntil_);
             uint64_t wait = until == kNoDeadline ? kMaxSleepMs : (until > t ? until - t : 0);
