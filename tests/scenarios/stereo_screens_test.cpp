@@ -214,6 +214,29 @@ TEST(SdlStereoScreens, FramePackingInARealWindowOnItsTwoScreens) {
     }
 }
 
+TEST(SdlStereoScreens, HalfFormatsInARealWindowAreTheFrameTheTelevisionGets) {
+    using namespace ovtest::xvfb;
+    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    for (const auto& [mode, w, h] : {std::tuple{"half-side-by-side", 1920, 1080}, std::tuple{"half-top-bottom", 1280, 1024}}) {
+        SCOPED_TRACE(std::string(mode) + " " + std::to_string(w) + "x" + std::to_string(h));
+        Scenario headless;
+        WritePair(headless, 0x808080, Mark{300, 200, 340, 260}, Mark{300, 200, 340, 260});
+        RunResult run;
+        const Image expected = Screen(headless, mode, std::to_string(w) + "x" + std::to_string(h), &run);
+        ASSERT_EQ(run.exitStatus, 0) << run.describe();
+        Server server(w, h);
+        ASSERT_TRUE(server.ok()) << server.error();
+        Scenario real;
+        WritePair(real, 0x808080, Mark{300, 200, 340, 260}, Mark{300, 200, 340, 260});
+        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", mode}});
+        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+        const Difference d = ScreenMatches(server, expected, real.work("window.png"));
+        EXPECT_TRUE(Close(d)) << d.describe();
+        ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+        EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    }
+}
+
 TEST(SdlStereoScreens, FramePackingRefusedInARealWindowOnA1080pScreen) {
     using namespace ovtest::xvfb;
     if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";

@@ -125,8 +125,6 @@ OutputLayout SdlDevice::currentLayout() const {
     const Pixmap* front = nullptr;
     const Pixmap* back = nullptr;
     if (ddraw::GetStereoPair(&front, &back) && front && back) {
-        // Composed at the screen's own size: placed one to one.
-        if (stereo::FillsScreen(stereo::CurrentMode())) return FitFrame(width_, height_, width_, height_);
         int w = 0, h = 0;
         stereo::OutputSize(stereo::CurrentMode(), front->width, front->height, &w, &h);
         return FitFrame(w, h, width_, height_);
@@ -156,6 +154,13 @@ double Seconds() {
 
 }  // namespace
 
+RECT SdlDevice::stereoPlacement() const {
+    // Composed at the screen's own size; boxes and the pointer still map
+    // onto the display mode's frame.
+    if (stereo::FillsScreen(stereo::CurrentMode())) return WholeScreen(width_, height_);
+    return layout_.placed;
+}
+
 void SdlDevice::showNextEye() {
     if (!refreshClockRunning_) {
         SDL_DisplayMode mode{};
@@ -164,7 +169,7 @@ void SdlDevice::showNextEye() {
     }
     phase_ = refreshClock_.PhaseFor(Seconds());
     // With vsync the present returns once its refresh has begun.
-    main_->showSlot(phase_, layout_.placed);
+    main_->showSlot(phase_, stereoPlacement());
     refreshClock_.Presented(Seconds());
 }
 
@@ -199,11 +204,12 @@ void SdlDevice::composeStereo() {
     const stereo::Mode mode = stereo::CurrentMode();
     const int phases = mode == stereo::Mode::FrameSequential ? 2 : 1;
     for (int phase = 0; phase < phases; ++phase) {
-        composed_[phase] = CreatePixmap(layout_.placedWidth(), layout_.placedHeight(), 32);
+        const RECT placed = stereoPlacement();
+        composed_[phase] = CreatePixmap(placed.right - placed.left, placed.bottom - placed.top, 32);
         if (!composed_[phase]) return;
         // Composed where it lands, so that interleaved rows, columns and
         // checks fall on the screen's own pixels with the screen's parity.
-        stereo::Compose(mode, *front, *back, *composed_[phase], layout_.placed.left, layout_.placed.top, phase);
+        stereo::Compose(mode, *front, *back, *composed_[phase], placed.left, placed.top, phase);
         drawLabel(*composed_[phase]);
     }
 }
@@ -252,7 +258,7 @@ void SdlDevice::drawMain() {
                 showNextEye();
             } else {
                 refreshClockRunning_ = false;
-                main_->showSlot(0, layout_.placed);
+                main_->showSlot(0, stereoPlacement());
             }
         } else {
             // No stereo chain yet: the display mode's black screen.

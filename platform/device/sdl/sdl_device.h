@@ -64,6 +64,8 @@ private:
     void focusTopWindow();
     void updatePointer();
     bool frameSequentialRunning() const;
+    // Where the stereo output lands on the real screen.
+    RECT stereoPlacement() const;
     // Presents the eye of the coming refresh (frame-sequential output).
     void showNextEye();
     void showLabel(const std::string& text);
