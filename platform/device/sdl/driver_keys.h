@@ -10,8 +10,6 @@
 
 namespace ov::sdl {
 
-constexpr int kDriverLabelMs = 2000;
-
 // The mode after `mode` that this screen can show: `none` is no output at
 // all, quad-buffer needs a stereo visual and frame packing a screen of its
 // own sizes.
