@@ -237,6 +237,43 @@ TEST(SdlStereoScreens, HalfFormatsInARealWindowAreTheFrameTheTelevisionGets) {
     }
 }
 
+TEST(SdlStereoScreens, AClickOnEitherEyesBoxAnswersIt) {
+    // The Delete box lies in both eyes' places; a click on the right eye's
+    // No, or on the lower band's No of frame packing, is a click on No.
+    using namespace ovtest::xvfb;
+    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    for (const auto& [mode, w, h] : {std::tuple{"half-side-by-side", 1920, 1080}, std::tuple{"frame-packing", 1280, 1470}}) {
+        SCOPED_TRACE(mode);
+        Server server(w, h);
+        ASSERT_TRUE(server.ok()) << server.error();
+        Scenario real;
+        WritePair(real, 0x808080, Mark{300, 200, 340, 260}, Mark{300, 200, 340, 260});
+        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", mode}});
+        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+        ASSERT_TRUE(server.xdotool({"key", "Delete"}));
+        std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
+        ASSERT_EQ(buttons.size(), 4u) << "Yes and No in each eye";
+        // Left to right in a side-by-side frame; in frame packing the two
+        // boxes lie one above the other, so the lower No is the lowest
+        // right-hand button.
+        std::pair<int, int> no = buttons[3];
+        if (std::string(mode) == "frame-packing") {
+            std::sort(buttons.begin(), buttons.end(), [](auto a, auto b) { return a.second < b.second; });
+            no = buttons[2].first > buttons[3].first ? buttons[2] : buttons[3];
+        }
+        ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(no.first), std::to_string(no.second), "click", "1"}));
+        ASSERT_TRUE(viewer.waitFor("message-box-ended")) << viewer.describe();
+        for (const ovtest::TraceLine& line : viewer.trace()) {
+            if (line.event == "message-box-ended") {
+                EXPECT_EQ(line.num("result"), 7) << "IDNO";
+            }
+        }
+        EXPECT_EQ(viewer.count("file-deleted"), 0);
+        ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+        EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    }
+}
+
 TEST(SdlStereoScreens, FramePackingRefusedInARealWindowOnA1080pScreen) {
     using namespace ovtest::xvfb;
     if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
