@@ -33,8 +33,12 @@ struct Pair {
         // A photograph-like spread of colours, different in each eye.
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
-                ov::WriteRgb(*left, x, y, uint32_t((x * 7 + y) & 255) << 16 | uint32_t((y * 3) & 255) << 8 | uint32_t((x ^ y) & 255));
-                ov::WriteRgb(*right, x, y, uint32_t((x * 5 + 3 * y) & 255) << 16 | uint32_t((x + y) & 255) << 8 | uint32_t((x * y) & 255));
+                ov::WriteRgb(
+                    *left, x, y,
+                    uint32_t((x * 7 + y) & 255) << 16 | uint32_t((y * 3) & 255) << 8 | uint32_t((x ^ y) & 255));
+                ov::WriteRgb(
+                    *right, x, y,
+                    uint32_t((x * 5 + 3 * y) & 255) << 16 | uint32_t((x + y) & 255) << 8 | uint32_t((x * y) & 255));
             }
     }
 };

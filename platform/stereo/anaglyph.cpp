@@ -100,21 +100,21 @@ void DuboisOf565(const uint16_t* left, const uint16_t* right, uint32_t* out, int
 
 void ComposeAnaglyph(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, Band band) {
     switch (mode) {
-        case Mode::AnaglyphColor:
-            Blend<EachPixel<PlainColour>, EachPixel565<PlainColour>>(left, right, out, band);
-            break;
-        case Mode::AnaglyphGray:
-            Blend<EachPixel<Gray>, EachPixel565<Gray>>(left, right, out, band);
-            break;
-        case Mode::AnaglyphGreenMagenta:
-            Blend<DuboisOf<Glasses::GreenMagenta>, DuboisOf565<Glasses::GreenMagenta>>(left, right, out, band);
-            break;
-        case Mode::AnaglyphAmberBlue:
-            Blend<DuboisOf<Glasses::AmberBlue>, DuboisOf565<Glasses::AmberBlue>>(left, right, out, band);
-            break;
-        default:
-            Blend<DuboisOf<Glasses::RedCyan>, DuboisOf565<Glasses::RedCyan>>(left, right, out, band);
-            break;
+    case Mode::AnaglyphColor:
+        Blend<EachPixel<PlainColour>, EachPixel565<PlainColour>>(left, right, out, band);
+        break;
+    case Mode::AnaglyphGray:
+        Blend<EachPixel<Gray>, EachPixel565<Gray>>(left, right, out, band);
+        break;
+    case Mode::AnaglyphGreenMagenta:
+        Blend<DuboisOf<Glasses::GreenMagenta>, DuboisOf565<Glasses::GreenMagenta>>(left, right, out, band);
+        break;
+    case Mode::AnaglyphAmberBlue:
+        Blend<DuboisOf<Glasses::AmberBlue>, DuboisOf565<Glasses::AmberBlue>>(left, right, out, band);
+        break;
+    default:
+        Blend<DuboisOf<Glasses::RedCyan>, DuboisOf565<Glasses::RedCyan>>(left, right, out, band);
+        break;
     }
 }
 

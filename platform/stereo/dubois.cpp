@@ -111,12 +111,12 @@ struct DuboisTables {
 const DuboisTables& Tables(Glasses glasses) {
     static const DuboisTables redCyan(kRedCyan), greenMagenta(kGreenMagenta), amberBlue(kAmberBlue);
     switch (glasses) {
-        case Glasses::GreenMagenta:
-            return greenMagenta;
-        case Glasses::AmberBlue:
-            return amberBlue;
-        default:
-            return redCyan;
+    case Glasses::GreenMagenta:
+        return greenMagenta;
+    case Glasses::AmberBlue:
+        return amberBlue;
+    default:
+        return redCyan;
     }
 }
 

@@ -11,8 +11,7 @@ constexpr double kRefineTolerance = 0.02;
 
 }  // namespace
 
-RefreshClock::RefreshClock(double refreshHz)
-    : nominal_(1.0 / (refreshHz > 0 ? refreshHz : 60.0)), period_(nominal_) {}
+RefreshClock::RefreshClock(double refreshHz) : nominal_(1.0 / (refreshHz > 0 ? refreshHz : 60.0)), period_(nominal_) {}
 
 int RefreshClock::PhaseFor(double now) const {
     if (!started_) return 0;

@@ -43,8 +43,8 @@ void SqueezedHalves(const RECT& fit, bool sideBySide, int width, int height, REC
     }
     const int first = height / 2, second = height - first;
     *left = RECT{fit.left, Squeeze(fit.top, 0, first, height), fit.right, Squeeze(fit.bottom, 0, first, height)};
-    *right = RECT{fit.left, Squeeze(fit.top, first, second, height), fit.right,
-                  Squeeze(fit.bottom, first, second, height)};
+    *right =
+        RECT{fit.left, Squeeze(fit.top, first, second, height), fit.right, Squeeze(fit.bottom, first, second, height)};
 }
 
 int Width(const RECT& r) { return std::max<int>(0, r.right - r.left); }
@@ -56,29 +56,29 @@ int FramePackingGap(int frameHeight) { return frameHeight / 49; }
 
 void PlaceEyes(Mode mode, int eyeWidth, int eyeHeight, int width, int height, RECT* left, RECT* right) {
     switch (mode) {
-        case Mode::SideBySide:
-            *left = RECT{0, 0, width / 2, height};
-            *right = RECT{width / 2, 0, width, height};
-            return;
-        case Mode::TopBottom:
-            *left = RECT{0, 0, width, height / 2};
-            *right = RECT{0, height / 2, width, height};
-            return;
-        case Mode::HalfSideBySide:
-        case Mode::HalfTopBottom:
-            SqueezedHalves(FitAspect(eyeWidth, eyeHeight, 0, 0, width, height), mode == Mode::HalfSideBySide, width,
-                           height, left, right);
-            return;
-        case Mode::FramePacking: {
-            const int gap = FramePackingGap(height);
-            const int band = (height - gap) / 2;
-            *left = FitAspect(eyeWidth, eyeHeight, 0, 0, width, band);
-            *right = FitAspect(eyeWidth, eyeHeight, 0, band + gap, width, band);
-            return;
-        }
-        default:
-            *left = *right = RECT{0, 0, width, height};
-            return;
+    case Mode::SideBySide:
+        *left = RECT{0, 0, width / 2, height};
+        *right = RECT{width / 2, 0, width, height};
+        return;
+    case Mode::TopBottom:
+        *left = RECT{0, 0, width, height / 2};
+        *right = RECT{0, height / 2, width, height};
+        return;
+    case Mode::HalfSideBySide:
+    case Mode::HalfTopBottom:
+        SqueezedHalves(FitAspect(eyeWidth, eyeHeight, 0, 0, width, height), mode == Mode::HalfSideBySide, width, height,
+                       left, right);
+        return;
+    case Mode::FramePacking: {
+        const int gap = FramePackingGap(height);
+        const int band = (height - gap) / 2;
+        *left = FitAspect(eyeWidth, eyeHeight, 0, 0, width, band);
+        *right = FitAspect(eyeWidth, eyeHeight, 0, band + gap, width, band);
+        return;
+    }
+    default:
+        *left = *right = RECT{0, 0, width, height};
+        return;
     }
 }
 

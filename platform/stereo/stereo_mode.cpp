@@ -178,36 +178,36 @@ namespace {
 void ComposeBand(Mode mode, const Pixmap& l, const Pixmap& r, Pixmap& out, int originX, int originY, int phase,
                  Band band) {
     switch (mode) {
-        case Mode::Anaglyph:
-        case Mode::AnaglyphColor:
-        case Mode::AnaglyphGray:
-        case Mode::AnaglyphGreenMagenta:
-        case Mode::AnaglyphAmberBlue:
-            ComposeAnaglyph(mode, l, r, out, band);
-            break;
-        case Mode::SideBySide:
-        case Mode::HalfSideBySide:
-        case Mode::TopBottom:
-        case Mode::HalfTopBottom:
-        case Mode::FramePacking:
-            ComposeSideBySide(mode, l, r, out, band);
-            break;
-        case Mode::RowInterleaved:
-        case Mode::ColumnInterleaved:
-        case Mode::Checkerboard:
-            ComposeInterleaved(mode, l, r, out, originX, originY, band);
-            break;
-        case Mode::FrameSequential:
-            ComposeFrameSequential(l, r, out, phase, band);
-            break;
-        case Mode::Right:
-            ComposeSingleEye(r, out, band);
-            break;
-        case Mode::Left:
-        case Mode::QuadBuffer:
-        case Mode::None:
-            ComposeSingleEye(l, out, band);
-            break;
+    case Mode::Anaglyph:
+    case Mode::AnaglyphColor:
+    case Mode::AnaglyphGray:
+    case Mode::AnaglyphGreenMagenta:
+    case Mode::AnaglyphAmberBlue:
+        ComposeAnaglyph(mode, l, r, out, band);
+        break;
+    case Mode::SideBySide:
+    case Mode::HalfSideBySide:
+    case Mode::TopBottom:
+    case Mode::HalfTopBottom:
+    case Mode::FramePacking:
+        ComposeSideBySide(mode, l, r, out, band);
+        break;
+    case Mode::RowInterleaved:
+    case Mode::ColumnInterleaved:
+    case Mode::Checkerboard:
+        ComposeInterleaved(mode, l, r, out, originX, originY, band);
+        break;
+    case Mode::FrameSequential:
+        ComposeFrameSequential(l, r, out, phase, band);
+        break;
+    case Mode::Right:
+        ComposeSingleEye(r, out, band);
+        break;
+    case Mode::Left:
+    case Mode::QuadBuffer:
+    case Mode::None:
+        ComposeSingleEye(l, out, band);
+        break;
     }
 }
 
@@ -216,8 +216,7 @@ constexpr int kRowsPerBand = 128;
 
 }  // namespace
 
-void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY,
-             int phase) {
+void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY, int phase) {
     if (out.width <= 0 || out.height <= 0 || !out.bits) return;
     const Pixmap* l = &left;
     const Pixmap* r = &right;

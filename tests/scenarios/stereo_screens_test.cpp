@@ -217,7 +217,8 @@ TEST(SdlStereoScreens, FramePackingInARealWindowOnItsTwoScreens) {
 TEST(SdlStereoScreens, HalfFormatsInARealWindowAreTheFrameTheTelevisionGets) {
     using namespace ovtest::xvfb;
     if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    for (const auto& [mode, w, h] : {std::tuple{"half-side-by-side", 1920, 1080}, std::tuple{"half-top-bottom", 1280, 1024}}) {
+    for (const auto& [mode, w, h] :
+         {std::tuple{"half-side-by-side", 1920, 1080}, std::tuple{"half-top-bottom", 1280, 1024}}) {
         SCOPED_TRACE(std::string(mode) + " " + std::to_string(w) + "x" + std::to_string(h));
         Scenario headless;
         WritePair(headless, 0x808080, Mark{300, 200, 340, 260}, Mark{300, 200, 340, 260});
@@ -242,7 +243,8 @@ TEST(SdlStereoScreens, AClickOnEitherEyesBoxAnswersIt) {
     // No, or on the lower band's No of frame packing, is a click on No.
     using namespace ovtest::xvfb;
     if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    for (const auto& [mode, w, h] : {std::tuple{"half-side-by-side", 1920, 1080}, std::tuple{"frame-packing", 1280, 1470}}) {
+    for (const auto& [mode, w, h] :
+         {std::tuple{"half-side-by-side", 1920, 1080}, std::tuple{"frame-packing", 1280, 1470}}) {
         SCOPED_TRACE(mode);
         Server server(w, h);
         ASSERT_TRUE(server.ok()) << server.error();

@@ -48,11 +48,24 @@ protected:
 };
 
 TEST_F(ComposeTest, ModeNamesRoundTripAndUnknownNamesAreRefused) {
-    const char* names[] = {"anaglyph",        "anaglyph-color",     "anaglyph-gray", "side-by-side",
-                           "half-side-by-side", "top-bottom",       "half-top-bottom", "row-interleaved",
-                           "column-interleaved", "checkerboard",    "frame-sequential", "frame-packing",
-                           "quad-buffer",     "anaglyph-green-magenta", "anaglyph-amber-blue", "left",
-                           "right",           "none"};
+    const char* names[] = {"anaglyph",
+                           "anaglyph-color",
+                           "anaglyph-gray",
+                           "side-by-side",
+                           "half-side-by-side",
+                           "top-bottom",
+                           "half-top-bottom",
+                           "row-interleaved",
+                           "column-interleaved",
+                           "checkerboard",
+                           "frame-sequential",
+                           "frame-packing",
+                           "quad-buffer",
+                           "anaglyph-green-magenta",
+                           "anaglyph-amber-blue",
+                           "left",
+                           "right",
+                           "none"};
     std::string list;
     for (const char* name : names) {
         Mode mode = Mode::None;
@@ -75,10 +88,18 @@ TEST_F(ComposeTest, NaturalFrameSizes) {
         Mode mode;
         int w, h;
     } cases[] = {
-        {Mode::Anaglyph, 640, 480},       {Mode::SideBySide, 1280, 480},     {Mode::HalfSideBySide, 640, 480},
-        {Mode::TopBottom, 640, 960},      {Mode::HalfTopBottom, 640, 480},   {Mode::RowInterleaved, 640, 480},
-        {Mode::Checkerboard, 640, 480},   {Mode::FrameSequential, 640, 480}, {Mode::Left, 640, 480},
-        {Mode::None, 640, 480},           {Mode::FramePacking, 640, 980},    {Mode::FramePacking, 1920, 2205},
+        {Mode::Anaglyph, 640, 480},
+        {Mode::SideBySide, 1280, 480},
+        {Mode::HalfSideBySide, 640, 480},
+        {Mode::TopBottom, 640, 960},
+        {Mode::HalfTopBottom, 640, 480},
+        {Mode::RowInterleaved, 640, 480},
+        {Mode::Checkerboard, 640, 480},
+        {Mode::FrameSequential, 640, 480},
+        {Mode::Left, 640, 480},
+        {Mode::None, 640, 480},
+        {Mode::FramePacking, 640, 980},
+        {Mode::FramePacking, 1920, 2205},
         {Mode::AnaglyphAmberBlue, 640, 480},
     };
     for (const Case& c : cases) {
@@ -96,8 +117,12 @@ TEST_F(ComposeTest, SingleEyeModesScaleOneEyeOverTheFrame) {
         int phase;
         bool showsLeft;
     } cases[] = {
-        {Mode::Left, 0, true},         {Mode::Right, 0, false},          {Mode::QuadBuffer, 0, true},
-        {Mode::None, 0, true},         {Mode::FrameSequential, 0, true}, {Mode::FrameSequential, 1, false},
+        {Mode::Left, 0, true},
+        {Mode::Right, 0, false},
+        {Mode::QuadBuffer, 0, true},
+        {Mode::None, 0, true},
+        {Mode::FrameSequential, 0, true},
+        {Mode::FrameSequential, 1, false},
         {Mode::FrameSequential, 2, true},
     };
     for (const Case& c : cases) {
@@ -160,8 +185,7 @@ TEST_F(ComposeTest, HalfFormatsAndFramePackingKeepEachEyesAspectInItsPlace) {
         {Mode::FramePacking, 1280, 1470, {160, 0, 1120, 720}, {160, 750, 1120, 1470}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(ov::stereo::ModeName(c.mode)) + " " + std::to_string(c.w) + "x" +
-                     std::to_string(c.h));
+        SCOPED_TRACE(std::string(ov::stereo::ModeName(c.mode)) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
         RECT l{}, r{};
         ov::stereo::PlaceEyes(c.mode, 4, 3, c.w, c.h, &l, &r);
         for (const auto& [got, want] : {std::pair<RECT, RECT>{l, c.left}, std::pair<RECT, RECT>{r, c.right}}) {
@@ -173,14 +197,17 @@ TEST_F(ComposeTest, HalfFormatsAndFramePackingKeepEachEyesAspectInItsPlace) {
         std::unique_ptr<Pixmap> out = ov::CreatePixmap(c.w, c.h, 32);
         ov::FillPixmap(*out, RECT{0, 0, c.w, c.h}, 0xFFFFFF);
         Compose(c.mode, *left, *right, *out);
-        auto inside = [](const RECT& a, int x, int y) { return x >= a.left && x < a.right && y >= a.top && y < a.bottom; };
+        auto inside = [](const RECT& a, int x, int y) {
+            return x >= a.left && x < a.right && y >= a.top && y < a.bottom;
+        };
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x) {
                 uint32_t expected = 0;  // bars and gap
                 for (int e = 0; e < 2; ++e) {
                     const RECT& a = e == 0 ? c.left : c.right;
                     if (!inside(a, x, y)) continue;
-                    const int sx = Nearest(x - a.left, 4, a.right - a.left), sy = Nearest(y - a.top, 3, a.bottom - a.top);
+                    const int sx = Nearest(x - a.left, 4, a.right - a.left),
+                              sy = Nearest(y - a.top, 3, a.bottom - a.top);
                     expected = e == 0 ? LeftColour(sx, sy) : RightColour(sx, sy);
                 }
                 ASSERT_EQ(ov::ReadRgb(*out, x, y), expected) << x << "," << y;
@@ -225,8 +252,8 @@ TEST_F(ComposeTest, InterleavedParityFollowsScreenPosition) {
             for (int x = 0; x < 4; ++x) {
                 const bool left = c.leftAt(x + c.originX, y + c.originY);
                 ASSERT_EQ(ov::ReadRgb(*out, x, y), left ? LeftColour(x, y) : RightColour(x, y))
-                    << ov::stereo::ModeName(c.mode) << " origin " << c.originX << "," << c.originY << " at " << x
-                    << "," << y;
+                    << ov::stereo::ModeName(c.mode) << " origin " << c.originX << "," << c.originY << " at " << x << ","
+                    << y;
             }
     }
 }
@@ -284,9 +311,8 @@ uint32_t ExactDubois(const Matrices& m, uint32_t left, uint32_t right, bool* nea
 
 TEST_F(ComposeTest, AnaglyphUsesLeastSquaresMatricesInLinearLight) {
     const uint32_t pairs[][2] = {
-        {0x000000, 0x000000}, {0xFFFFFF, 0xFFFFFF}, {0xFF0000, 0x000000}, {0x000000, 0x00FFFF},
-        {0x808080, 0x808080}, {0x204060, 0xC0A080}, {0x0A0B0C, 0x0D0E0F}, {0xFFFFFF, 0x000000},
-        {0x000000, 0x0000FF}, {0x123456, 0x654321},
+        {0x000000, 0x000000}, {0xFFFFFF, 0xFFFFFF}, {0xFF0000, 0x000000}, {0x000000, 0x00FFFF}, {0x808080, 0x808080},
+        {0x204060, 0xC0A080}, {0x0A0B0C, 0x0D0E0F}, {0xFFFFFF, 0x000000}, {0x000000, 0x0000FF}, {0x123456, 0x654321},
     };
     const int n = int(sizeof(pairs) / sizeof(pairs[0]));
     left = Make(n, 1, 32, [&](int x, int) { return pairs[x][0]; });
@@ -309,32 +335,32 @@ TEST_F(ComposeTest, AnaglyphRowsOfEveryLengthAndFormatGiveTheExactCodes) {
         return seed >> 8;
     };
     for (const Matrices& m : kMatrices) {
-    for (int bpp : {32, 16}) {
-        for (int n : {1, 7, 15, 16, 17, 31, 33, 4099}) {
-            SCOPED_TRACE(std::string(ov::stereo::ModeName(m.mode)) + ", " + std::to_string(bpp) + " bits, " +
-                         std::to_string(n) + " pixels");
-            std::vector<uint32_t> pixels(size_t(2 * n));
-            for (uint32_t& p : pixels) p = next() & 0xFFFFFF;
-            left = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(x)]; });
-            right = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(n + x)]; });
-            std::unique_ptr<Pixmap> out = Frame(m.mode, n, 1);
-            int near = 0;
-            for (int i = 0; i < n; ++i) {
-                bool nearHalfway = false;
-                const uint32_t expected =
-                    ExactDubois(m, ov::ReadRgb(*left, i, 0), ov::ReadRgb(*right, i, 0), &nearHalfway);
-                const uint32_t got = ov::ReadRgb(*out, i, 0);
-                if (nearHalfway) {
-                    ++near;
-                    for (int shift : {0, 8, 16})
-                        ASSERT_LE(std::abs(int(got >> shift & 255) - int(expected >> shift & 255)), 1);
-                    continue;
+        for (int bpp : {32, 16}) {
+            for (int n : {1, 7, 15, 16, 17, 31, 33, 4099}) {
+                SCOPED_TRACE(std::string(ov::stereo::ModeName(m.mode)) + ", " + std::to_string(bpp) + " bits, " +
+                             std::to_string(n) + " pixels");
+                std::vector<uint32_t> pixels(size_t(2 * n));
+                for (uint32_t& p : pixels) p = next() & 0xFFFFFF;
+                left = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(x)]; });
+                right = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(n + x)]; });
+                std::unique_ptr<Pixmap> out = Frame(m.mode, n, 1);
+                int near = 0;
+                for (int i = 0; i < n; ++i) {
+                    bool nearHalfway = false;
+                    const uint32_t expected =
+                        ExactDubois(m, ov::ReadRgb(*left, i, 0), ov::ReadRgb(*right, i, 0), &nearHalfway);
+                    const uint32_t got = ov::ReadRgb(*out, i, 0);
+                    if (nearHalfway) {
+                        ++near;
+                        for (int shift : {0, 8, 16})
+                            ASSERT_LE(std::abs(int(got >> shift & 255) - int(expected >> shift & 255)), 1);
+                        continue;
+                    }
+                    ASSERT_EQ(got, expected) << "at " << i << std::hex << ": " << ov::ReadRgb(*left, i, 0) << " / "
+                                             << ov::ReadRgb(*right, i, 0);
                 }
-                ASSERT_EQ(got, expected) << "at " << i << std::hex << ": "
-                                         << ov::ReadRgb(*left, i, 0) << " / " << ov::ReadRgb(*right, i, 0);
+                EXPECT_LE(near, n / 100 + 1) << "the tolerance must stay the exception";
             }
-            EXPECT_LE(near, n / 100 + 1) << "the tolerance must stay the exception";
-        }
         }
     }
 }
