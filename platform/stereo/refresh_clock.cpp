@@ -30,9 +30,10 @@ void RefreshClock::Presented(double now) {
         period_ = nominal_;
         return;
     }
-    int64_t count = std::llround((now - first_) / period_);
-    // Two vsync'd presents never share a refresh.
-    if (count <= last_) count = last_ + 1;
+    const int64_t count = std::llround((now - first_) / period_);
+    // Two presents in one refresh were not paced by it (no vsync just
+    // then): they tell nothing of the display's clock.
+    if (count <= last_) return;
     last_ = count;
     // The longer the span, the finer the period it gives.
     const double measured = (now - first_) / double(count);

@@ -108,6 +108,11 @@ TEST(RefreshClock, RefinesTheReportedRateAndStartsOverAfterARestart) {
     // Just after refresh 600 the next one is 601: odd.
     EXPECT_EQ(clock.PhaseFor(5.0 + 600 * period + 0.001), 1);
     EXPECT_EQ(clock.PhaseFor(5.0 + 601 * period + 0.001), 0);
+    // Presents that vsync did not hold back change nothing.
+    for (int i = 0; i < 50; ++i) clock.Presented(5.0 + 600 * period + 0.001 + i * 1e-5);
+    EXPECT_EQ(clock.lastRefresh(), 600);
+    EXPECT_NEAR(clock.period(), period, 1e-7);
+    EXPECT_EQ(clock.PhaseFor(5.0 + 601 * period + 0.001), 0);
     // A display that reports no rate paces at 60 Hz.
     RefreshClock unknown(0);
     EXPECT_NEAR(unknown.period(), 1.0 / 60, 1e-12);
