@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -52,6 +53,9 @@ void BM_Compose(benchmark::State& state, Mode mode) {
     Pair& pair = Shared();
     ov::stereo::SetEyesSwapped(false);
     std::vector<double> ms;
+    // The processor time of all the bands together: the work itself, which
+    // a loaded machine does not stretch as it stretches the wall clock.
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         ov::Pixmap& out = mode == Mode::FramePacking ? *pair.packed : *pair.out;
@@ -60,12 +64,14 @@ void BM_Compose(benchmark::State& state, Mode mode) {
         benchmark::ClobberMemory();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    const double cpu = ms.empty() ? 0.0 : 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(ms.size());
     std::sort(ms.begin(), ms.end());
     const double median = ms.empty() ? 0.0 : ms[ms.size() / 2];
     state.counters["median_ms"] = median;
     state.counters["of_8.33ms"] = median / kFrameBudgetMs;
-    std::printf("%-22s median %.3f ms = %.2f of the %.2f ms frame\n", ov::stereo::ModeName(mode), median,
-                median / kFrameBudgetMs, kFrameBudgetMs);
+    state.counters["cpu_ms"] = cpu;
+    std::printf("%-22s median %.3f ms = %.2f of the %.2f ms frame; %.3f ms of processor time\n",
+                ov::stereo::ModeName(mode), median, median / kFrameBudgetMs, kFrameBudgetMs, cpu);
 }
 
 BENCHMARK_CAPTURE(BM_Compose, anaglyph, Mode::Anaglyph)->Unit(benchmark::kMillisecond);
