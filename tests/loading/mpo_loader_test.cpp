@@ -1,5 +1,7 @@
 // Multi-picture files written with the JPEG library's own compressor, read
 // through the MP index and decoded into one side-by-side packed DIB.
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +13,7 @@
 #include "loading/mpo_index.h"
 #include "support/image.h"
 #include "support/mpo_writer.h"
+#include "support/paths.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -234,6 +237,23 @@ TEST(MpoLoaderTest, PairsThatCannotBeShownAreRefusedWithoutEndingTheProcess) {
     ovtest::WriteMpo(path, {{Jpeg(16, 8)}, {"not a JPEG stream at all"}});
     EXPECT_EQ(LoadMpoAsDib(path.c_str()), nullptr) << "garbage where the right image should be";
     EXPECT_EQ(LoadMpoAsDib(dir.file("missing.mpo").c_str()), nullptr);
+}
+
+// A seed the loader refuses would start the fuzzer from nothing.
+TEST(MpoLoaderTest, EveryFuzzSeedIsAStereoPair) {
+    std::string folder = ovtest::SourceDir() + "/tests/fuzz/seeds/mpo";
+    int seeds = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.') continue;
+            ++seeds;
+            PackedDib dib = LoadMpoAsDib((folder + "/" + e->d_name).c_str());
+            EXPECT_NE(dib, nullptr) << e->d_name;
+            FreePackedDib(dib);
+        }
+        closedir(dir);
+    }
+    EXPECT_GE(seeds, 4);
 }
 
 }  // namespace
