@@ -17,8 +17,7 @@
 // DIB is the largest block on its way to the screen.
 #define PICTURE_LIMIT_BYTES ((uint64_t)1 << 30)
 
-static int FitsPictureLimit(uint64_t width, uint64_t height)
-{
+static int FitsPictureLimit(uint64_t width, uint64_t height) {
     uint64_t stride = (width * 3 + 3) & ~(uint64_t)3;
     return stride * height <= PICTURE_LIMIT_BYTES;
 }
@@ -30,8 +29,7 @@ typedef struct MpoErrorTag {
     jmp_buf escape;
 } MpoError;
 
-static void EscapeFromLibrary(j_common_ptr decoder)
-{
+static void EscapeFromLibrary(j_common_ptr decoder) {
     (*decoder->err->output_message)(decoder);
     longjmp(((MpoError*)decoder->err)->escape, 1);
 }
@@ -45,9 +43,7 @@ typedef struct PairLayoutTag {
     size_t bitsOffset;
 } PairLayout;
 
-static int ReadImageHeader(j_decompress_ptr decoder, MpoSource* source, FILE* stream, uint64_t start,
-                           uint64_t size)
-{
+static int ReadImageHeader(j_decompress_ptr decoder, MpoSource* source, FILE* stream, uint64_t start, uint64_t size) {
     UseMpoSource(decoder, source, stream, start, size);
     jpeg_read_header(decoder, TRUE);
     if (decoder->out_color_space != JCS_GRAYSCALE && decoder->out_color_space != JCS_RGB)
@@ -55,12 +51,10 @@ static int ReadImageHeader(j_decompress_ptr decoder, MpoSource* source, FILE* st
     return MPO_PAIR_FOUND;
 }
 
-static BYTE* CreatePairBlock(j_decompress_ptr decoder, const PairLayout* layout)
-{
+static BYTE* CreatePairBlock(j_decompress_ptr decoder, const PairLayout* layout) {
     size_t size = layout->bitsOffset + layout->stride * layout->height;
     BYTE* block = (BYTE*)malloc(size);
-    if (block == NULL)
-        return NULL;
+    if (block == NULL) return NULL;
 
     BITMAPINFOHEADER header;
     memset(&header, 0, sizeof header);
@@ -91,8 +85,7 @@ static BYTE* CreatePairBlock(j_decompress_ptr decoder, const PairLayout* layout)
 }
 
 // Decodes the started image row by row into its half of the block.
-static void DecodeEye(j_decompress_ptr decoder, const PairLayout* layout, BYTE* block, int rightEye)
-{
+static void DecodeEye(j_decompress_ptr decoder, const PairLayout* layout, BYTE* block, int rightEye) {
     JDIMENSION width = decoder->output_width;
     JSAMPARRAY row = (*decoder->mem->alloc_sarray)((j_common_ptr)decoder, JPOOL_IMAGE,
                                                    width * (JDIMENSION)decoder->output_components, 1);
@@ -109,19 +102,16 @@ static void DecodeEye(j_decompress_ptr decoder, const PairLayout* layout, BYTE* 
         } else if (layout->gray) {
             memcpy(target, source, width);
         } else {
-            for (JDIMENSION x = 0; x < width; x++)
-                target[3 * x] = target[3 * x + 1] = target[3 * x + 2] = source[x];
+            for (JDIMENSION x = 0; x < width; x++) target[3 * x] = target[3 * x + 1] = target[3 * x + 2] = source[x];
         }
     }
 }
 
-static int DecodePair(FILE* stream, const MpoPair* pair, PackedDib* result)
-{
+static int DecodePair(FILE* stream, const MpoPair* pair, PackedDib* result) {
     struct jpeg_decompress_struct decoder;
     MpoError error;
     MpoSource* source = (MpoSource*)malloc(sizeof(MpoSource));
-    if (source == NULL)
-        return MPO_NO_MEMORY;
+    if (source == NULL) return MPO_NO_MEMORY;
     BYTE* volatile block = NULL;
 
     decoder.err = jpeg_std_error(&error.pub);
@@ -158,8 +148,7 @@ static int DecodePair(FILE* stream, const MpoPair* pair, PackedDib* result)
         layout.bitsOffset = sizeof(BITMAPINFOHEADER) + (layout.gray ? 4 * 256 : 0);
         jpeg_start_decompress(&decoder);
         block = CreatePairBlock(&decoder, &layout);
-        if (block == NULL)
-            verdict = MPO_NO_MEMORY;
+        if (block == NULL) verdict = MPO_NO_MEMORY;
     }
     if (verdict == MPO_PAIR_FOUND) {
         DecodeEye(&decoder, &layout, block, 0);
@@ -185,16 +174,13 @@ static int DecodePair(FILE* stream, const MpoPair* pair, PackedDib* result)
     return verdict;
 }
 
-PackedDib LoadMpoAsDib(const char* path)
-{
+PackedDib LoadMpoAsDib(const char* path) {
     FILE* stream = OpenFileStream(path, "rb");
-    if (stream == NULL)
-        return NULL;
+    if (stream == NULL) return NULL;
     PackedDib block = NULL;
     MpoPair pair;
     int verdict = ReadMpoPair(stream, &pair);
-    if (verdict == MPO_PAIR_FOUND)
-        verdict = DecodePair(stream, &pair, &block);
+    if (verdict == MPO_PAIR_FOUND) verdict = DecodePair(stream, &pair, &block);
     fclose(stream);
     if (verdict != MPO_PAIR_FOUND) {
         char line[96];

@@ -38,8 +38,7 @@ typedef struct MpoPairTag {
 // The pair from an MP header (the byte-order mark onwards, `length` bytes)
 // that stands at `headerPosition` of a file of `fileSize` bytes; image
 // offsets count from that mark. Every range is checked against the file.
-int ReadMpoPairFromHeader(const BYTE* header, DWORD length, uint64_t headerPosition, uint64_t fileSize,
-                          MpoPair* pair);
+int ReadMpoPairFromHeader(const BYTE* header, DWORD length, uint64_t headerPosition, uint64_t fileSize, MpoPair* pair);
 
 // Finds the MP header among the first JPEG's segments before its scan and
 // reads the pair from it. The stream's position is left anywhere.

@@ -6,15 +6,12 @@
 static const char NotFoundText[] = "Can't find bitmap or wrong format\n";
 
 // A JPS or MPO file, decoded by its own loader into a packed DIB.
-static HBITMAP LoadDecodedBitmap(const char* name, PackedDib (*loadDib)(const char* path))
-{
+static HBITMAP LoadDecodedBitmap(const char* name, PackedDib (*loadDib)(const char* path)) {
     char path[MAX_PATH];
     // A path that does not fit is refused whole: a cut one could name another file.
-    if (!ResolvePicturePath(name, path))
-        return NULL;
+    if (!ResolvePicturePath(name, path)) return NULL;
     PackedDib block = loadDib(path);
-    if (block == NULL)
-        return NULL;
+    if (block == NULL) return NULL;
     HBITMAP bitmap = DibToBitmap(block);
     FreePackedDib(block);
     return bitmap;

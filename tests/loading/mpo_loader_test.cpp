@@ -144,28 +144,24 @@ struct IndexCase {
 };
 
 TEST(MpoLoaderTest, TheIndexNamesTheSecondViewOrNoPair) {
+    const uint32_t kD = ovtest::kMpoDisparity, kP = ovtest::kMpoPrimary, kT = ovtest::kMpoThumbnail;
+    auto set = [](int image, uint32_t MpoEntry::*field, uint32_t value) {
+        return [=](std::vector<MpoEntry>& e) { e[image].*field = value; };
+    };
     auto shift = [](uint32_t by) { return [by](std::vector<MpoEntry>& e) { e[1].offset += by; }; };
     const std::vector<IndexCase> cases = {
-        {"two disparity images", {ovtest::kMpoDisparity, ovtest::kMpoDisparity}, nullptr, -1, MPO_PAIR_FOUND, 1},
-        {"a thumbnail before the second view",
-         {ovtest::kMpoPrimary, ovtest::kMpoThumbnail, ovtest::kMpoDisparity}, nullptr, -1, MPO_PAIR_FOUND, 2},
+        {"two disparity images", {kD, kD}, nullptr, -1, MPO_PAIR_FOUND, 1},
+        {"a thumbnail before the second view", {kP, kT, kD}, nullptr, -1, MPO_PAIR_FOUND, 2},
         {"kinds not given", {0, 0, 0}, nullptr, -1, MPO_PAIR_FOUND, 1},
         {"flags above the kind", {0x20020002u, 0x80020002u}, nullptr, -1, MPO_PAIR_FOUND, 1},
-        {"a primary image and its thumbnail", {ovtest::kMpoPrimary, ovtest::kMpoThumbnail}, nullptr, -1,
-         MPO_NO_SECOND_VIEW, -1},
-        {"one image stated", {ovtest::kMpoDisparity, ovtest::kMpoDisparity}, nullptr, 1, MPO_TOO_FEW_IMAGES, -1},
-        {"one image", {ovtest::kMpoDisparity}, nullptr, -1, MPO_TOO_FEW_IMAGES, -1},
-        {"right image past the end", {ovtest::kMpoDisparity, ovtest::kMpoDisparity}, shift(1), -1,
-         MPO_OUTSIDE_FILE, -1},
-        {"offset near 4 GiB", {ovtest::kMpoDisparity, ovtest::kMpoDisparity},
-         [](std::vector<MpoEntry>& e) { e[1].offset = 0xFFFFFFF0u; }, -1,
-         MPO_OUTSIDE_FILE, -1},
-        {"size past the end", {ovtest::kMpoDisparity, ovtest::kMpoDisparity},
-         [](std::vector<MpoEntry>& e) { e[1].size = 0xFFFFFFFFu; }, -1, MPO_OUTSIDE_FILE, -1},
-        {"first image larger than the file", {ovtest::kMpoDisparity, ovtest::kMpoDisparity},
-         [](std::vector<MpoEntry>& e) { e[0].size = 0x7FFFFFFFu; }, -1, MPO_OUTSIDE_FILE, -1},
-        {"right offset 0", {ovtest::kMpoDisparity, ovtest::kMpoDisparity},
-         [](std::vector<MpoEntry>& e) { e[1].offset = 0; }, -1, MPO_OUTSIDE_FILE, -1},
+        {"a primary image and its thumbnail", {kP, kT}, nullptr, -1, MPO_NO_SECOND_VIEW, -1},
+        {"one image stated", {kD, kD}, nullptr, 1, MPO_TOO_FEW_IMAGES, -1},
+        {"one image", {kD}, nullptr, -1, MPO_TOO_FEW_IMAGES, -1},
+        {"right image past the end", {kD, kD}, shift(1), -1, MPO_OUTSIDE_FILE, -1},
+        {"offset near 4 GiB", {kD, kD}, set(1, &MpoEntry::offset, 0xFFFFFFF0u), -1, MPO_OUTSIDE_FILE, -1},
+        {"size past the end", {kD, kD}, set(1, &MpoEntry::size, 0xFFFFFFFFu), -1, MPO_OUTSIDE_FILE, -1},
+        {"first image larger than the file", {kD, kD}, set(0, &MpoEntry::size, 0x7FFFFFFFu), -1, MPO_OUTSIDE_FILE, -1},
+        {"right offset 0", {kD, kD}, set(1, &MpoEntry::offset, 0), -1, MPO_OUTSIDE_FILE, -1},
     };
     for (const IndexCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,13 +194,11 @@ TEST(MpoLoaderTest, BrokenIndexesAndPlainJpegsHoldNoIndex) {
         s.replace(at, bytes.size(), bytes);
         return s;
     };
+    MpoOptions noIndex;
+    noIndex.index = false;
     const std::vector<std::pair<const char*, std::string>> files = {
         {"plain JPEG", jpeg},
-        {"no index segment", ovtest::WriteMpo("", {{jpeg}, {jpeg}}, [] {
-             MpoOptions o;
-             o.index = false;
-             return o;
-         }())},
+        {"no index segment", ovtest::WriteMpo("", {{jpeg}, {jpeg}}, noIndex)},
         {"unknown byte order", patched(mark, "IM")},
         {"first IFD past the segment", patched(mark + 4, std::string("\xF0\xFF\x00\x00", 4))},
         {"field count past the segment", patched(mark + 8, std::string("\xFF\x0F", 2))},

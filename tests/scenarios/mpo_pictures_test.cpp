@@ -180,7 +180,9 @@ std::vector<Refusal> Refusals() {
                               edited([](std::vector<MpoEntry>& e) { e[1].size += 1; }));
          }},
         {"images of different sizes", "images of different sizes",
-         [=](const std::string& p) { ovtest::WriteMpo(p, {{jpeg(64, 48, 0x808080)}, {jpeg(64, 40, 0x404040)}}); }},
+         [=](const std::string& p) {
+             ovtest::WriteMpo(p, {{jpeg(64, 48, 0x808080)}, {jpeg(64, 40, 0x404040)}});
+         }},
         // 2 x 20000 x 20000 pixels of 24 bits: 2.4 GB.
         {"a pair past the picture limit", "a picture too large",
          [=](const std::string& p) {
@@ -192,7 +194,9 @@ std::vector<Refusal> Refusals() {
              ovtest::WriteMpo(p, {{jpeg(64, 48, 0x808080)}, {ovtest::WriteJpeg("", Image(64, 48, 0x404040), cmyk)}});
          }},
         {"no JPEG where the right image is", "an image that cannot be decoded",
-         [=](const std::string& p) { ovtest::WriteMpo(p, {{jpeg(64, 48, 0x808080)}, {std::string(600, 'x')}}); }},
+         [=](const std::string& p) {
+             ovtest::WriteMpo(p, {{jpeg(64, 48, 0x808080)}, {std::string(600, 'x')}});
+         }},
     };
 }
 

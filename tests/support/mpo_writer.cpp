@@ -105,8 +105,8 @@ std::string WriteMpo(const std::string& path, const std::vector<MpoImage>& image
     return file;
 }
 
-std::string WriteStereoMpo(const std::string& path, const Image& left, const Image& right,
-                           const MpoOptions& options, const JpegOptions& jpeg) {
+std::string WriteStereoMpo(const std::string& path, const Image& left, const Image& right, const MpoOptions& options,
+                           const JpegOptions& jpeg) {
     return WriteMpo(path, {{WriteJpeg("", left, jpeg)}, {WriteJpeg("", right, jpeg)}}, options);
 }
 

@@ -170,9 +170,7 @@ bool WriteMpo(const std::string& path, const std::string& left, const std::strin
     index += std::string("MPF\0MM\0\x2A", 8);
     PutBig(index, 8, 4);
     PutBig(index, 3, 2);
-    const uint32_t fields[3][4] = {{0xB000, 7, 4, 0x30313030},
-                                   {0xB001, 4, 1, 2},
-                                   {0xB002, 7, 32, 8 + 2 + 3 * 12 + 4}};
+    const uint32_t fields[3][4] = {{0xB000, 7, 4, 0x30313030}, {0xB001, 4, 1, 2}, {0xB002, 7, 32, 8 + 2 + 3 * 12 + 4}};
     for (const auto& f : fields) {
         PutBig(index, f[0], 2);
         PutBig(index, f[1], 2);
