@@ -11,16 +11,8 @@
 #include "loading/mpo_index.h"
 #include "loading/mpo_source.h"
 #include "loading/picture.h"
+#include "loading/picture_limit.h"
 #include "loading/rgb_swap.h"
-
-// The layer hands out no pixel block past 1 GiB, and the picture's 24-bit
-// DIB is the largest block on its way to the screen.
-#define PICTURE_LIMIT_BYTES ((uint64_t)1 << 30)
-
-static int FitsPictureLimit(uint64_t width, uint64_t height) {
-    uint64_t stride = (width * 3 + 3) & ~(uint64_t)3;
-    return stride * height <= PICTURE_LIMIT_BYTES;
-}
 
 // Unlike a JPS, an MPO that the library cannot decode is refused: the
 // library's message still goes out, then control comes back here.
@@ -136,7 +128,7 @@ static int DecodePair(FILE* stream, const MpoPair* pair, PackedDib* result) {
         verdict = ReadImageHeader(&decoder, source, stream, pair->leftStart, pair->leftSize);
         if (verdict == MPO_PAIR_FOUND && (decoder.image_width != rightWidth || decoder.image_height != rightHeight))
             verdict = MPO_SIZES_DIFFER;
-        else if (verdict == MPO_PAIR_FOUND && !FitsPictureLimit(2 * (uint64_t)rightWidth, rightHeight))
+        else if (verdict == MPO_PAIR_FOUND && PictureExceedsLimit(2 * (unsigned long)rightWidth, rightHeight))
             verdict = MPO_TOO_LARGE;
         layout.eyeWidth = rightWidth;
         layout.height = rightHeight;

@@ -1,5 +1,7 @@
 // Stereo photos from cameras: the real viewer, headless, over multi-picture
 // (MPO) files in its own folder, next to JPS and BMP files.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -252,6 +254,32 @@ TEST(MpoPicturesTest, ATruncatedImageShowsWhatTheLibraryDecodesWithItsWarning) {
     EXPECT_TRUE(Contains(result.stdErr, "Premature end of JPEG file")) << result.describe();
     EXPECT_EQ(result.first("message-box"), nullptr) << result.describe();
     ExpectEyes(ReadCapture(s.work("eyes.png")), SideBySide(DecodeBytes(left), DecodeBytes(right)));
+}
+
+// The file is closed once its pair is loaded, so the picture on show can
+// be deleted; and a FIFO under an MPO name is never waited on.
+TEST(MpoPicturesTest, AnMpoOnShowCanBeDeletedAndAFifoOfThatNameIsRefusedAtOnce) {
+    Scenario s;
+    ovtest::WriteBmp24(s.path("a.bmp"), SideBySide(LeftView(640, 480), RightView(640, 480)));
+    ovtest::WriteMpo(s.path("b.mpo"),
+                     {{ovtest::WriteJpeg("", LeftView(64, 48))}, {ovtest::WriteJpeg("", RightView(64, 48))}});
+    ASSERT_EQ(mkfifo(s.path("c.mpo").c_str(), 0600), 0);
+    s.timeoutSeconds(30).script("key NEXT\neyes " + s.work("before.png") + "\nkey DELETE\nclick 6\neyes " +
+                                s.work("after.png") + "\nkey ESCAPE\n");
+    RunResult result = s.run();
+    ASSERT_FALSE(result.timedOut) << result.describe();
+    ASSERT_EQ(result.exitStatus, 0) << result.describe();
+    const ovtest::TraceLine* deleted = result.first("file-deleted");
+    ASSERT_NE(deleted, nullptr) << result.describe();
+    EXPECT_EQ(deleted->str("path"), s.path("b.mpo"));
+    EXPECT_FALSE(ovtest::FileExists(s.path("b.mpo")));
+    // After the deletion c.mpo is the current entry: it is refused, and the
+    // deleted picture stays on show, as after any failed load.
+    EXPECT_TRUE(Contains(result.debugOutput, "Can't find bitmap or wrong format\n")) << result.describe();
+    Image before = ReadCapture(s.work("before.png"));
+    ASSERT_EQ(before.width, 1280);
+    EXPECT_NE(before.at(320, 240), Widen565(LeftView(640, 480).at(320, 240))) << "b.mpo, not a.bmp, was on show";
+    EXPECT_EQ(Differences(ReadCapture(s.work("after.png")), before), "");
 }
 
 }  // namespace
