@@ -4,6 +4,9 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "scenarios/sdl_xvfb.h"
 #include "support/paths.h"
 #include "support/scenario.h"
@@ -92,6 +95,42 @@ TEST(SdlScreen, BrowsingShowsWhatTheHeadlessDeviceCaptures) {
         << "one picture was to be deleted";
     // One queue for both devices: the same events in the same order.
     EXPECT_EQ(Events(viewer.trace()), Events(expected.trace));
+}
+
+TEST(SdlScreen, UnderAWindowManagerAClickOnThePictureLeavesTheDeleteBoxInSight) {
+    REQUIRE_XVFB();
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    WindowManager manager(server);
+    if (!manager.ok()) GTEST_SKIP() << "openbox is not installed";
+    Scenario real;
+    MakeSamples(real);
+    Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", "side-by-side"}});
+    ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+    ASSERT_TRUE(server.xdotool({"key", "Delete"}));
+    ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
+    const std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
+    ASSERT_EQ(buttons.size(), 4u) << "Yes and No in each eye";
+    // A corner of the picture, far from the box.
+    ASSERT_TRUE(server.xdotool({"mousemove", "20", std::to_string(kHeight / 2), "click", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Image shot;
+    ASSERT_TRUE(server.screenshot(real.work("clicked.png"), &shot));
+    EXPECT_EQ(FindButtons(shot, 0, 0, kWidth, kHeight).size(), 4u) << "the box is still in sight";
+    // Tab moves the default to No; Enter answers it.
+    ASSERT_TRUE(server.xdotool({"key", "Tab"}));
+    ASSERT_TRUE(server.xdotool({"key", "Return"}));
+    ASSERT_TRUE(viewer.waitFor("message-box-ended")) << viewer.describe();
+    const std::vector<TraceLine> trace = viewer.trace();
+    for (const TraceLine& line : trace)
+        if (line.event == "message-box-ended") {
+            EXPECT_EQ(line.num("result"), 7) << "IDNO";
+        }
+    EXPECT_EQ(viewer.count("file-deleted"), 0);
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    EXPECT_TRUE(FileExists(real.path("orbit.jps")) && FileExists(real.path("spheres.jps")) &&
+                FileExists(real.path("spheres-bitmap.bmp")));
 }
 
 TEST(SdlScreen, ModesThisScreenCannotShowRefuseTheStereoChain) {

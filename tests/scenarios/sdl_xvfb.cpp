@@ -186,6 +186,28 @@ bool Server::screenshot(const std::string& path, Image* image) const {
     return ReadPng(path, image);
 }
 
+WindowManager::WindowManager(const Server& server) {
+    const std::string program = FindProgram("openbox");
+    if (program.empty() || !server.ok()) return;
+    pid_ = Spawn({program, "--sm-disable"}, Environment({{"DISPLAY", server.display()}}), "", "");
+    if (pid_ <= 0) return;
+    // Managing has begun once the root window names the manager.
+    for (int i = 0; i < 50; ++i) {
+        std::string out;
+        server.run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out);
+        if (out.find("window id") != std::string::npos) break;
+        SleepMs(100);
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int raw;
+        waitpid(pid_, &raw, 0);
+    }
+}
+
 Viewer::Viewer(const Server& server, const Scenario& scenario, const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env) {
     tracePath_ = scenario.work("sdl-trace.jsonl");

@@ -45,6 +45,20 @@ private:
     std::string error_;
 };
 
+// openbox managing the server's windows for as long as this lives; ok()
+// false where openbox is not installed (the test then skips).
+class WindowManager {
+public:
+    explicit WindowManager(const Server& server);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool ok() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
 // The viewer on the server's display with the sdl device.
 class Viewer {
 public:
