@@ -194,7 +194,12 @@ void SdlDevice::drawBox(const FrameWindow& window) {
     BoxWindow& box = boxes_[hwnd];
     bool created = false;
     if (!box.canvas) {
-        box.canvas = WindowCanvas::Create(window.title.c_str(), window.rect, true);
+        if (!spare_.empty()) {
+            box.canvas = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            box.canvas = WindowCanvas::Create(window.title.c_str(), window.rect, true);
+        }
         if (!box.canvas) {
             boxes_.erase(hwnd);
             return;
@@ -202,11 +207,20 @@ void SdlDevice::drawBox(const FrameWindow& window) {
         created = true;
     }
     box.desktopRect = window.rect;
+    // Kept above the program's window and modal to it, centred as the layer
+    // placed it, where a window manager stacks the windows.
+    if (main_ && main_->shown()) box.canvas->setOwner(main_.get());
     box.canvas->moveTo(window.rect);
     box.canvas->setTitle(window.title.c_str());
     box.canvas->show();
     box.canvas->draw(*window.pixels, RECT{0, 0, w, h});
-    if (created) box.canvas->takeFocus();
+    if (created) {
+        box.canvas->takeFocus();
+        // A window manager maps the window later: the focus is asked for
+        // again once it is on screen.
+        focusWanted_ = box.canvas->id();
+        focusUntil_ = now() + 2000;
+    }
 }
 
 void SdlDevice::focusTopWindow() {
@@ -270,6 +284,8 @@ void SdlDevice::refresh() {
             ++it;
             continue;
         }
+        it->second.canvas->hide();
+        spare_.push_back(std::move(it->second.canvas));
         it = boxes_.erase(it);
         closed = true;
     }

@@ -70,6 +70,8 @@ private:
     bool handleWindowEvent(const SDL_WindowEvent& event);
     bool desktopPoint(Uint32 windowId, int x, int y, POINT* point) const;
     bool settleFocus();
+    // The X connection's descriptor, -1 on another video driver.
+    int xConnection();
 
     int width_;
     int height_;
@@ -77,6 +79,12 @@ private:
     std::shared_ptr<const Frame> frame_;
     std::unique_ptr<WindowCanvas> main_;
     std::map<HWND, BoxWindow> boxes_;
+    // Windows of boxes that have gone, hidden for the next box. SDL wakes a
+    // waiting loop by an X event sent, over a connection of its own, to its
+    // newest window: destroying that window could let the server see the
+    // destruction first and fail the send (BadWindow, which ends the
+    // process). A window the device made lives as long as the device.
+    std::vector<std::unique_ptr<WindowCanvas>> spare_;
     std::vector<HWND> boxOrder_;  // bottom to top
     bool mainDirty_ = true;
     bool composedValid_ = false;
@@ -89,9 +97,14 @@ private:
     bool pointerHidden_ = false;
     // Application focus as SDL reports it, and as last told to the program.
     Uint32 focusedWindow_ = 0;
+    // A box just shown that is to have the keys once it is mapped.
+    Uint32 focusWanted_ = 0;
+    uint64_t focusUntil_ = 0;
     bool appActive_ = false;
     // Driver keys taken on the way down are also taken on the way up.
     SDL_Keycode takenKey_ = SDLK_UNKNOWN;
+    bool xProbed_ = false;
+    int xFd_ = -1;
     BeepTone tone_;
     QuadBufferOutput quad_;
 };

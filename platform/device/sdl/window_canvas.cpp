@@ -61,6 +61,12 @@ void WindowCanvas::takeFocus() {
     SDL_SetWindowInputFocus(window_);
 }
 
+void WindowCanvas::setOwner(WindowCanvas* owner) {
+    if (owner == owner_ || owner == this) return;
+    owner_ = owner;
+    if (owner) SDL_SetWindowModalFor(window_, owner->window_);
+}
+
 bool WindowCanvas::upload(int index, const Pixmap& pixels) {
     if (index < 0 || index > 1 || pixels.bpp != 32 || pixels.width <= 0 || pixels.height <= 0) return false;
     Slot& slot = slots_[index];
