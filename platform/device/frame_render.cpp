@@ -124,7 +124,16 @@ bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, in
     return frame.hasEyes();
 }
 
-std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase, bool withBoxes) {
+RECT ScaledBoxRect(const RECT& rect, int scale, int screenWidth, int screenHeight) {
+    if (scale <= 1) return rect;
+    const LONG w = (rect.right - rect.left) * scale, h = (rect.bottom - rect.top) * scale;
+    LONG left = (rect.left + rect.right) / 2 - w / 2, top = (rect.top + rect.bottom) / 2 - h / 2;
+    if (w <= screenWidth) left = std::clamp<LONG>(left, 0, screenWidth - w);
+    if (h <= screenHeight) top = std::clamp<LONG>(top, 0, screenHeight - h);
+    return RECT{left, top, left + w, top + h};
+}
+
+std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase, bool withBoxes, int boxScale) {
     if (frame.exclusive) {
         int width = 0, height = 0;
         NaturalOutputSize(frame, &width, &height);
@@ -135,11 +144,13 @@ std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase, bool withBox
     std::unique_ptr<Pixmap> out = CreatePixmap(std::max(frame.viewWidth, 1), std::max(frame.viewHeight, 1), 32);
     if (!out) return nullptr;
     FillPixmap(*out, RECT{0, 0, out->width, out->height}, kDesktopColor);
+    const int scale = DesktopScale(out->height);
+    if (boxScale <= 0) boxScale = scale;
     for (const FrameWindow& window : frame.windows) {
         if (!window.pixels || (window.box && !withBoxes) || Empty(window.rect)) continue;
-        Place(*window.pixels, *out, window.rect);
+        Place(*window.pixels, *out,
+              window.box ? ScaledBoxRect(window.rect, boxScale, out->width, out->height) : window.rect);
     }
-    const int scale = DesktopScale(out->height);
     if (std::unique_ptr<Pixmap> label = RenderLabel(frame.label, scale))
         Place(*label, *out, LabelRect(*label, out->width, scale));
     return out;

@@ -28,7 +28,9 @@ void NaturalOutputSize(const Frame& frame, int* width, int* height);
 // natural size (black at the display mode's size while there is no stereo
 // chain); otherwise the desktop with every window, boxes included when
 // `withBoxes`. Null when the pixels cannot be had.
-std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase = 0, bool withBoxes = true);
+// Outside exclusive mode boxes and dialogs show at `boxScale` (0: the
+// desktop's own, DesktopScale).
+std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase = 0, bool withBoxes = true, int boxScale = 0);
 
 // A point of the composed output (outWidth x outHeight) in the coordinates
 // of the eye views, where boxes and dialogs lie while exclusive.
@@ -37,6 +39,10 @@ POINT OutputToView(const Frame& frame, int outWidth, int outHeight, int x, int y
 // The scale of the label and of the layer's boxes on a desktop of that
 // height: its height over 1080, rounded, at least 1.
 int DesktopScale(int desktopHeight);
+
+// Where a box or dialog of the desktop shows at `scale`: grown about its
+// centre, kept inside the screen where it fits.
+RECT ScaledBoxRect(const RECT& rect, int scale, int screenWidth, int screenHeight);
 
 }  // namespace ov::screen
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "support/image.h"
 #include "support/scenario.h"
@@ -209,6 +210,43 @@ TEST(HeadlessRun, EachPictureChangeIsPresentedOnce) {
     ASSERT_TRUE(ovtest::ReadPng(eyes, &shown));
     EXPECT_EQ(shown.at(320, 240), 0x0000FFu);
     EXPECT_EQ(shown.at(960, 240), 0x0000FFu);
+}
+
+// The first-run prompt's size on the desktop: what is not desktop colour.
+void PromptSize(const char* screen, int* width, int* height) {
+    ovtest::Scenario scenario;
+    const std::string shot = scenario.work("prompt.png");
+    scenario.env("OCULVIEW_SCREEN", screen).args({"-R"}).script("screen " + shot + "\nclick 2\n");
+    ovtest::RunResult run = scenario.run();
+    ASSERT_EQ(run.exitStatus, 0) << run.describe();
+    ovtest::Image image;
+    ASSERT_TRUE(ovtest::ReadPng(shot, &image));
+    int left = image.width, top = image.height, right = 0, bottom = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y) != 0x3A6EA5u) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    *width = right - left;
+    *height = bottom - top;
+    // Centred on the screen.
+    EXPECT_LE(std::abs((left + right) - image.width), 2);
+    EXPECT_LE(std::abs((top + bottom) - image.height), 2);
+}
+
+TEST(HeadlessRun, DialogsScaleWithTheDesktopHeightOver1080) {
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0, w0 = 0, h0 = 0;
+    PromptSize("1920x1080", &w1, &h1);
+    PromptSize("3840x2160", &w2, &h2);
+    PromptSize("1280x720", &w0, &h0);
+    ASSERT_GT(w1, 100);
+    EXPECT_EQ(w2, 2 * w1);
+    EXPECT_EQ(h2, 2 * h1);
+    EXPECT_EQ(w0, w1) << "never below one";
+    EXPECT_EQ(h0, h1);
 }
 
 }  // namespace

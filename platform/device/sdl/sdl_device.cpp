@@ -151,7 +151,7 @@ void SdlDevice::composeStereo() {
 
 void SdlDevice::drawDesktop() {
     // Dialogs and boxes have windows of their own.
-    desktop_ = screen::RenderScreen(*frame_, 0, false);
+    desktop_ = screen::RenderScreen(*frame_, 0, false, boxScale());
 }
 
 void SdlDevice::drawMain() {
@@ -187,9 +187,17 @@ void SdlDevice::drawMain() {
     if (desktop_) main_->draw(*desktop_, WholeScreen(width_, height_));
 }
 
+int SdlDevice::boxScale() const {
+    // The display's own density where it tells it, else the desktop's size.
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0 && dpi > 0) return std::max(1, int(dpi / 96 + 0.5f));
+    return screen::DesktopScale(height_);
+}
+
 void SdlDevice::drawBox(const FrameWindow& window) {
-    const int w = window.rect.right - window.rect.left, h = window.rect.bottom - window.rect.top;
-    if (w <= 0 || h <= 0 || !window.pixels) return;
+    if (!window.pixels || window.rect.right <= window.rect.left || window.rect.bottom <= window.rect.top) return;
+    const RECT onScreen = screen::ScaledBoxRect(window.rect, boxScale(), width_, height_);
+    const int w = onScreen.right - onScreen.left, h = onScreen.bottom - onScreen.top;
     const HWND hwnd = reinterpret_cast<HWND>(window.id);
     BoxWindow& box = boxes_[hwnd];
     bool created = false;
@@ -198,7 +206,7 @@ void SdlDevice::drawBox(const FrameWindow& window) {
             box.canvas = std::move(spare_.back());
             spare_.pop_back();
         } else {
-            box.canvas = WindowCanvas::Create(window.title.c_str(), window.rect, true);
+            box.canvas = WindowCanvas::Create(window.title.c_str(), onScreen, true);
         }
         if (!box.canvas) {
             boxes_.erase(hwnd);
@@ -210,10 +218,15 @@ void SdlDevice::drawBox(const FrameWindow& window) {
     // Kept above the program's window and modal to it, centred as the layer
     // placed it, where a window manager stacks the windows.
     if (main_ && main_->shown()) box.canvas->setOwner(main_.get());
-    box.canvas->moveTo(window.rect);
+    box.canvas->moveTo(onScreen);
     box.canvas->setTitle(window.title.c_str());
     box.canvas->show();
-    box.canvas->draw(*window.pixels, RECT{0, 0, w, h});
+    if (w == window.pixels->width && h == window.pixels->height) {
+        box.canvas->draw(*window.pixels, RECT{0, 0, w, h});
+    } else if (std::unique_ptr<Pixmap> scaled = CreatePixmap(w, h, 32)) {
+        StretchPixmap(*window.pixels, 0, 0, window.pixels->width, window.pixels->height, *scaled, 0, 0, w, h);
+        box.canvas->draw(*scaled, RECT{0, 0, w, h});
+    }
     if (created) {
         box.canvas->takeFocus();
         // A window manager maps the window later: the focus is asked for
@@ -234,8 +247,27 @@ void SdlDevice::focusTopWindow() {
     if (main_ && main_->shown()) main_->takeFocus();
 }
 
+bool SdlDevice::pointerOverBox() const {
+    if (pointerWindow_ == 0) return false;
+    if (!main_ || pointerWindow_ != main_->id()) return true;  // a box's own window
+    if (!exclusive()) return false;
+    for (const FrameWindow& window : frame_->windows)
+        if (window.box && pointer_.x >= window.rect.left && pointer_.x < window.rect.right &&
+            pointer_.y >= window.rect.top && pointer_.y < window.rect.bottom)
+            return true;
+    return false;
+}
+
 void SdlDevice::updatePointer() {
-    const bool hidden = frame_->pointerHidden;
+    if (!arrow_) {
+        // The system's arrow rather than whatever the screen shows where a
+        // window names no pointer of its own (the X server's cross).
+        arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        if (arrow_) SDL_SetCursor(arrow_);
+    }
+    // Hidden over the picture when the program asks; over a box or dialog
+    // always the arrow, as the system draws it there.
+    const bool hidden = frame_->pointerHidden && !pointerOverBox();
     if (hidden == pointerHidden_) return;
     pointerHidden_ = hidden;
     SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);

@@ -59,8 +59,10 @@ private:
     void composeStereo();
     void drawDesktop();
     void drawBox(const FrameWindow& window);
+    int boxScale() const;
     void focusTopWindow();
     void updatePointer();
+    bool pointerOverBox() const;
     bool frameSequentialRunning() const;
 
     // Input: true when something reached the message queue.
@@ -95,6 +97,10 @@ private:
     int phase_ = 0;
     bool quadShowing_ = false;
     bool pointerHidden_ = false;
+    SDL_Cursor* arrow_ = nullptr;
+    // Where the pointer was last seen: its window, and the layer's point.
+    Uint32 pointerWindow_ = 0;
+    POINT pointer_{0, 0};
     // Application focus as SDL reports it, and as last told to the program.
     Uint32 focusedWindow_ = 0;
     // A box just shown that is to have the keys once it is mapped.

@@ -64,6 +64,9 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
 bool SdlDevice::handleMouse(Uint32 windowId, int x, int y, int button) {
     POINT point;
     if (!desktopPoint(windowId, x, y, &point)) return false;
+    pointerWindow_ = windowId;
+    pointer_ = point;
+    updatePointer();
     if (button == 0) input::MouseMove(point.x, point.y);
     else input::MouseButton(point.x, point.y, button > 0);
     return true;
