@@ -82,6 +82,17 @@ void ViewsWithOverlays(const Frame& frame, const std::vector<Overlay>& overlays,
     *right = draw(frame.right);
 }
 
+// What lies over the eye views: the boxes and dialogs, then the label
+// (kept alive in `label`).
+std::vector<Overlay> Overlays(const Frame& frame, int viewWidth, std::unique_ptr<Pixmap>* label) {
+    std::vector<Overlay> overlays;
+    for (const FrameWindow& window : frame.windows)
+        if (window.box && window.pixels) overlays.push_back(Overlay{window.rect, window.pixels.get()});
+    *label = RenderLabel(frame.label, 1);
+    if (*label) overlays.push_back(Overlay{LabelRect(**label, viewWidth, 1), label->get()});
+    return overlays;
+}
+
 }  // namespace
 
 int DesktopScale(int desktopHeight) { return std::max(1, (desktopHeight + 540) / 1080); }
@@ -95,14 +106,18 @@ void NaturalOutputSize(const Frame& frame, int* width, int* height) {
     stereo::OutputSize(frame.mode, frame.left->width, frame.left->height, width, height);
 }
 
+bool EyeViews(const Frame& frame, std::shared_ptr<const Pixmap>* left, std::shared_ptr<const Pixmap>* right) {
+    if (!frame.hasEyes()) return false;
+    std::unique_ptr<Pixmap> label;
+    ViewsWithOverlays(frame, Overlays(frame, frame.left->width, &label), left, right);
+    return true;
+}
+
 bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase) {
     const int viewW = frame.hasEyes() ? frame.left->width : frame.viewWidth;
     const int viewH = frame.hasEyes() ? frame.left->height : frame.viewHeight;
-    std::vector<Overlay> overlays;
-    for (const FrameWindow& window : frame.windows)
-        if (window.box && window.pixels) overlays.push_back(Overlay{window.rect, window.pixels.get()});
-    std::unique_ptr<Pixmap> label = RenderLabel(frame.label, 1);
-    if (label) overlays.push_back(Overlay{LabelRect(*label, viewW, 1), label.get()});
+    std::unique_ptr<Pixmap> label;
+    const std::vector<Overlay> overlays = Overlays(frame, viewW, &label);
 
     // Without a stereo chain the display mode's screen is black, and what
     // the layer draws lies on it as on a plain picture.

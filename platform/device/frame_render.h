@@ -21,6 +21,11 @@ constexpr uint32_t kDesktopColor = 0x3A6EA5;
 // views the output is black with the boxes on it, and the result false.
 bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase);
 
+// The eye views with the boxes, dialogs and label drawn into both, for
+// output that shows each eye on its own (OpenGL stereo). False while the
+// frame has no eye views.
+bool EyeViews(const Frame& frame, std::shared_ptr<const Pixmap>* left, std::shared_ptr<const Pixmap>* right);
+
 // The size ComposeOutput's frame has at the eye views' own scale.
 void NaturalOutputSize(const Frame& frame, int* width, int* height);
 

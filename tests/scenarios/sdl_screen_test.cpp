@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -131,6 +132,43 @@ TEST(SdlScreen, UnderAWindowManagerAClickOnThePictureLeavesTheDeleteBoxInSight) 
     EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
     EXPECT_TRUE(FileExists(real.path("orbit.jps")) && FileExists(real.path("spheres.jps")) &&
                 FileExists(real.path("spheres-bitmap.bmp")));
+}
+
+TEST(SdlScreen, AClickOnTheBoxInEitherEyeAnswersIt) {
+    REQUIRE_XVFB();
+    // The right eye's No in side-by-side, the lower eye's Yes in top-bottom,
+    // each on a screen its frame fills.
+    const struct {
+        const char* mode;
+        int width, height;
+        size_t button;  // of the four, left to right and top to bottom
+        int result;
+    } cases[] = {{"side-by-side", 1280, 480, 3, 7}, {"top-bottom", 640, 960, 2, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Server server(c.width, c.height);
+        ASSERT_TRUE(server.ok()) << server.error();
+        Scenario real;
+        MakeSamples(real);
+        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", c.mode}});
+        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+        ASSERT_TRUE(server.xdotool({"key", "Delete"}));
+        ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
+        std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
+        ASSERT_EQ(buttons.size(), 4u);
+        std::sort(buttons.begin(), buttons.end(), [&](const auto& a, const auto& b) {
+            return std::make_pair(a.second / 40, a.first) < std::make_pair(b.second / 40, b.first);
+        });
+        const auto at = buttons[c.button];
+        ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "click", "1"}));
+        ASSERT_TRUE(viewer.waitFor("message-box-ended")) << viewer.describe();
+        for (const TraceLine& line : viewer.trace())
+            if (line.event == "message-box-ended") {
+                EXPECT_EQ(line.num("result"), c.result);
+            }
+        ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+        ASSERT_TRUE(viewer.waitExit() >= 0) << viewer.describe();
+    }
 }
 
 TEST(SdlScreen, ModesThisScreenCannotShowRefuseTheStereoChain) {

@@ -162,8 +162,10 @@ void SdlDevice::drawMain() {
         composedValid_ = false;
     layout_ = layout;
     const bool quad = exclusive() && frame_->mode == stereo::Mode::QuadBuffer;
-    if (quad && frame_->hasEyes() &&
-        quad_.present(*frame_->left, *frame_->right, WholeScreen(width_, height_), layout_.placed)) {
+    std::shared_ptr<const Pixmap> left, right;
+    if (quad && screen::EyeViews(*frame_, &left, &right) &&
+        quad_.present(frame_->swapEyes ? *right : *left, frame_->swapEyes ? *left : *right, WholeScreen(width_, height_),
+                      layout_.placed)) {
         quadShowing_ = true;
         return;
     }
