@@ -113,7 +113,7 @@ bool EyeViews(const Frame& frame, std::shared_ptr<const Pixmap>* left, std::shar
     return true;
 }
 
-bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase) {
+bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase, int boxScale) {
     const int viewW = frame.hasEyes() ? frame.left->width : frame.viewWidth;
     const int viewH = frame.hasEyes() ? frame.left->height : frame.viewHeight;
     std::unique_ptr<Pixmap> label;
@@ -133,9 +133,11 @@ bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, in
     } else {
         FillPixmap(out, RECT{0, 0, out.width, out.height}, 0x000000);
     }
+    const int scale = frame.displayModeSet ? 1 : (boxScale > 0 ? boxScale : DesktopScale(viewH));
     if (over)
         for (const Overlay& overlay : overlays)
-            Place(*overlay.pixels, out, Scaled(overlay.rect, viewW, viewH, out.width, out.height));
+            Place(*overlay.pixels, out,
+                  Scaled(ScaledBoxRect(overlay.rect, scale, viewW, viewH), viewW, viewH, out.width, out.height));
     return frame.hasEyes();
 }
 
@@ -153,7 +155,7 @@ std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase, bool withBox
         int width = 0, height = 0;
         NaturalOutputSize(frame, &width, &height);
         std::unique_ptr<Pixmap> out = CreatePixmap(std::max(width, 1), std::max(height, 1), 32);  // black
-        if (out) ComposeOutput(frame, *out, 0, 0, phase);
+        if (out) ComposeOutput(frame, *out, 0, 0, phase, boxScale);
         return out;
     }
     std::unique_ptr<Pixmap> out = CreatePixmap(std::max(frame.viewWidth, 1), std::max(frame.viewHeight, 1), 32);

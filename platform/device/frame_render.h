@@ -19,7 +19,9 @@ constexpr uint32_t kDesktopColor = 0x3A6EA5;
 // eye views. (originX, originY) is out's top-left pixel on the screen, which
 // fixes the parity of the interleaved modes. While the frame has no eye
 // views the output is black with the boxes on it, and the result false.
-bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase);
+// While exclusive but before a display mode is set, the screen is the
+// desktop's, and boxes show at `boxScale` as on it (0: DesktopScale).
+bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase, int boxScale = 0);
 
 // The eye views with the boxes, dialogs and label drawn into both, for
 // output that shows each eye on its own (OpenGL stereo). False while the

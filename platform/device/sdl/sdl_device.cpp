@@ -145,7 +145,7 @@ void SdlDevice::composeStereo() {
         if (!composed_[phase]) return;
         // Composed where it lands, so that interleaved rows, columns and
         // checks fall on the screen's own pixels with the screen's parity.
-        screen::ComposeOutput(*frame_, *composed_[phase], layout_.placed.left, layout_.placed.top, phase);
+        screen::ComposeOutput(*frame_, *composed_[phase], layout_.placed.left, layout_.placed.top, phase, boxScale());
     }
 }
 

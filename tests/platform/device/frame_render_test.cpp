@@ -20,6 +20,7 @@ Frame StereoFrame(stereo::Mode mode) {
     frame.exclusive = true;
     frame.viewWidth = 640;
     frame.viewHeight = 480;
+    frame.displayModeSet = true;
     frame.left = Filled(640, 480, kLeft);
     frame.right = Filled(640, 480, kRight);
     frame.mode = mode;
