@@ -212,19 +212,24 @@ TEST(HeadlessRun, EachPictureChangeIsPresentedOnce) {
     EXPECT_EQ(shown.at(960, 240), 0x0000FFu);
 }
 
-// The first-run prompt's size on the desktop: what is not desktop colour.
-void PromptSize(const char* screen, int* width, int* height) {
+// The size of the first-run prompt on the desktop, or with `fault` of the
+// box that reports it over the black of exclusive mode: what is not
+// background. The box is centred on the screen.
+void BoxSize(const char* screen, const char* fault, int* width, int* height) {
     ovtest::Scenario scenario;
-    const std::string shot = scenario.work("prompt.png");
-    scenario.env("OCULVIEW_SCREEN", screen).args({"-R"}).script("screen " + shot + "\nclick 2\n");
+    const std::string shot = scenario.work("box.png");
+    scenario.env("OCULVIEW_SCREEN", screen).script("screen " + shot + (fault ? "\nkey RETURN\n" : "\nclick 2\n"));
+    if (fault) scenario.env("OCULVIEW_FAULTS", fault);
+    else scenario.args({"-R"});
     ovtest::RunResult run = scenario.run();
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     ovtest::Image image;
     ASSERT_TRUE(ovtest::ReadPng(shot, &image));
+    const uint32_t background = fault ? 0x000000u : 0x3A6EA5u;
     int left = image.width, top = image.height, right = 0, bottom = 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            if (image.at(x, y) != 0x3A6EA5u) {
+            if (image.at(x, y) != background) {
                 left = std::min(left, x);
                 top = std::min(top, y);
                 right = std::max(right, x + 1);
@@ -232,21 +237,25 @@ void PromptSize(const char* screen, int* width, int* height) {
             }
     *width = right - left;
     *height = bottom - top;
-    // Centred on the screen.
     EXPECT_LE(std::abs((left + right) - image.width), 2);
     EXPECT_LE(std::abs((top + bottom) - image.height), 2);
 }
 
-TEST(HeadlessRun, DialogsScaleWithTheDesktopHeightOver1080) {
-    int w1 = 0, h1 = 0, w2 = 0, h2 = 0, w0 = 0, h0 = 0;
-    PromptSize("1920x1080", &w1, &h1);
-    PromptSize("3840x2160", &w2, &h2);
-    PromptSize("1280x720", &w0, &h0);
-    ASSERT_GT(w1, 100);
-    EXPECT_EQ(w2, 2 * w1);
-    EXPECT_EQ(h2, 2 * h1);
-    EXPECT_EQ(w0, w1) << "never below one";
-    EXPECT_EQ(h0, h1);
+TEST(HeadlessRun, DialogsAndBoxesScaleWithTheDesktopHeightOver1080) {
+    // The prompt before the display is set up, and the box of a display mode
+    // that cannot be set, shown while the desktop is still the screen.
+    for (const char* fault : {static_cast<const char*>(nullptr), "SetDisplayMode"}) {
+        SCOPED_TRACE(fault ? fault : "prompt");
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0, w0 = 0, h0 = 0;
+        BoxSize("1920x1080", fault, &w1, &h1);
+        BoxSize("3840x2160", fault, &w2, &h2);
+        BoxSize("1280x720", fault, &w0, &h0);
+        ASSERT_GT(w1, 100);
+        EXPECT_EQ(w2, 2 * w1);
+        EXPECT_EQ(h2, 2 * h1);
+        EXPECT_EQ(w0, w1) << "never below one";
+        EXPECT_EQ(h0, h1);
+    }
 }
 
 }  // namespace
