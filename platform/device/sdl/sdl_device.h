@@ -1,6 +1,7 @@
 // The device on a real screen through SDL: one borderless window over the
-// whole desktop for the program's window and the stereo output, and a
-// window of its own for each dialog and message box the layer draws.
+// whole desktop for the program's window and the stereo output (with the
+// layer's dialogs and boxes in both eyes while a display mode is set), and
+// outside a display mode a window of its own for each dialog and box.
 #ifndef PLATFORM_DEVICE_SDL_SDL_DEVICE_H
 #define PLATFORM_DEVICE_SDL_SDL_DEVICE_H
 
