@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures: the viewer on its sample pictures, shown by
 # the sdl device on an Xvfb screen 640 px wide and read back with
-# ImageMagick's import, in two stereo modes, and side by side again with the
+# ImageMagick's import, in four stereo modes, and side by side again with the
 # Delete box up (seen whole by each eye).
 #
 #   docs/images/capture.sh [BUILD_DIR]
@@ -22,7 +22,8 @@ cp "$build/src/oculview" "$work/"
 
 # mode, the screen its frame fills exactly, the picture's name and the key
 # pressed before the capture
-for entry in anaglyph:640x480:anaglyph: side-by-side:640x240:side-by-side: \
+for entry in anaglyph:640x480:anaglyph: anaglyph-green-magenta:640x480:anaglyph-green-magenta: \
+             anaglyph-amber-blue:640x480:anaglyph-amber-blue: side-by-side:640x240:side-by-side: \
              side-by-side:1280x480:delete-box:Delete; do
   IFS=: read -r mode screen name key <<<"$entry"
   exec 3<> <(:)
