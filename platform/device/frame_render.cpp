@@ -46,8 +46,8 @@ std::unique_ptr<Pixmap> RenderLabel(const std::string& text, int scale) {
     std::unique_ptr<Pixmap> label =
         CreatePixmap(text::TextWidth(font, text) + 2 * pad, text::LineHeight(font) + 2 * pad, 32);
     if (!label) return nullptr;
-    text::DrawTextLineClipped(*label, RECT{0, 0, label->width, label->height}, pad, pad, text, font, 0xFFFF00,
-                              false, 0);
+    text::DrawTextLineClipped(*label, RECT{0, 0, label->width, label->height}, pad, pad, text, font, 0xFFFF00, false,
+                              0);
     return label;
 }
 
@@ -58,8 +58,7 @@ RECT LabelRect(const Pixmap& label, int screenWidth, int scale) {
 }
 
 void Place(const Pixmap& pixels, Pixmap& target, const RECT& r) {
-    StretchPixmap(pixels, 0, 0, pixels.width, pixels.height, target, r.left, r.top, r.right - r.left,
-                  r.bottom - r.top);
+    StretchPixmap(pixels, 0, 0, pixels.width, pixels.height, target, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 RECT Scaled(const RECT& r, int fromW, int fromH, int toW, int toH) {
@@ -69,8 +68,8 @@ RECT Scaled(const RECT& r, int fromW, int fromH, int toW, int toH) {
 
 // The eye views with the overlays drawn into each, or the frame's own views
 // when there is nothing to draw.
-void ViewsWithOverlays(const Frame& frame, const std::vector<Overlay>& overlays,
-                       std::shared_ptr<const Pixmap>* left, std::shared_ptr<const Pixmap>* right) {
+void ViewsWithOverlays(const Frame& frame, const std::vector<Overlay>& overlays, std::shared_ptr<const Pixmap>* left,
+                       std::shared_ptr<const Pixmap>* right) {
     *left = frame.left;
     *right = frame.right;
     if (overlays.empty()) return;
@@ -139,8 +138,7 @@ bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, in
         // Compose applies the eye swap of the stereo settings; the frame's
         // own word on it is what counts.
         const bool exchange = frame.swapEyes != stereo::EyesSwapped();
-        stereo::Compose(frame.mode, exchange ? *right : *left, exchange ? *left : *right, out, originX, originY,
-                        phase);
+        stereo::Compose(frame.mode, exchange ? *right : *left, exchange ? *left : *right, out, originX, originY, phase);
     } else {
         FillPixmap(out, RECT{0, 0, out.width, out.height}, 0x000000);
     }

@@ -39,8 +39,7 @@ TEST(HeadlessRun, CapturesTheNoPictureScreenForEachEyeAndTheScreen) {
     ovtest::Scenario scenario;
     const std::string eyes = scenario.work("eyes.png");
     const std::string screen = scenario.work("screen.png");
-    scenario.env("OCULVIEW_STEREO", "side-by-side")
-        .script("eyes " + eyes + "\nscreen " + screen + "\nkey ESCAPE\n");
+    scenario.env("OCULVIEW_STEREO", "side-by-side").script("eyes " + eyes + "\nscreen " + screen + "\nkey ESCAPE\n");
     ovtest::RunResult run = scenario.run();
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     ovtest::Image image;
@@ -142,7 +141,8 @@ TEST(HeadlessRun, TheDeleteBoxIsWholeInEachEyeAtTheSamePlace) {
     const struct {
         const char* mode;
         bool sideBySide;  // else one eye above the other
-    } cases[] = {{"side-by-side", true}, {"half-side-by-side", true}, {"top-bottom", false}, {"half-top-bottom", false}};
+    } cases[] = {
+        {"side-by-side", true}, {"half-side-by-side", true}, {"top-bottom", false}, {"half-top-bottom", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         ovtest::Image before, after;
@@ -219,8 +219,10 @@ void BoxSize(const char* screen, const char* fault, int* width, int* height) {
     ovtest::Scenario scenario;
     const std::string shot = scenario.work("box.png");
     scenario.env("OCULVIEW_SCREEN", screen).script("screen " + shot + (fault ? "\nkey RETURN\n" : "\nclick 2\n"));
-    if (fault) scenario.env("OCULVIEW_FAULTS", fault);
-    else scenario.args({"-R"});
+    if (fault)
+        scenario.env("OCULVIEW_FAULTS", fault);
+    else
+        scenario.args({"-R"});
     ovtest::RunResult run = scenario.run();
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     ovtest::Image image;

@@ -87,8 +87,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-SdlDevice::SdlDevice(int width, int height)
-    : width_(width), height_(height), start_(std::chrono::steady_clock::now()) {
+SdlDevice::SdlDevice(int width, int height) : width_(width), height_(height), start_(std::chrono::steady_clock::now()) {
     auto desktop = std::make_shared<Frame>();
     desktop->viewWidth = width;
     desktop->viewHeight = height;
@@ -138,9 +137,7 @@ bool SdlDevice::frameSequentialRunning() const {
 
 namespace {
 
-double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 }  // namespace
 
@@ -185,8 +182,8 @@ void SdlDevice::drawMain() {
     const bool quad = exclusive() && frame_->mode == stereo::Mode::QuadBuffer;
     std::shared_ptr<const Pixmap> left, right;
     if (quad && screen::EyeViews(*frame_, &left, &right) &&
-        quad_.present(frame_->swapEyes ? *right : *left, frame_->swapEyes ? *left : *right, WholeScreen(width_, height_),
-                      layout_.placed)) {
+        quad_.present(frame_->swapEyes ? *right : *left, frame_->swapEyes ? *left : *right,
+                      WholeScreen(width_, height_), layout_.placed)) {
         quadShowing_ = true;
         return;
     }

@@ -24,7 +24,8 @@ bool SdlDevice::desktopPoint(Uint32 windowId, int x, int y, POINT* point) const 
         *point = ScreenToFrame(layout_, x, y);
         // Boxes and dialogs lie in the eye views: a point of either eye's
         // view is the same place of the layer's screen.
-        if (exclusive()) *point = screen::OutputToView(*frame_, layout_.frameWidth, layout_.frameHeight, point->x, point->y);
+        if (exclusive())
+            *point = screen::OutputToView(*frame_, layout_.frameWidth, layout_.frameHeight, point->x, point->y);
         return true;
     }
     for (const auto& entry : boxes_) {
@@ -56,8 +57,10 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
     }
     const UINT vk = VirtualKeyFromSdl(sym);
     if (!vk) return false;
-    if (down) input::KeyDown(vk, key.repeat != 0);
-    else input::KeyUp(vk);
+    if (down)
+        input::KeyDown(vk, key.repeat != 0);
+    else
+        input::KeyUp(vk);
     return true;
 }
 
@@ -67,8 +70,10 @@ bool SdlDevice::handleMouse(Uint32 windowId, int x, int y, int button) {
     pointerWindow_ = windowId;
     pointer_ = point;
     updatePointer();
-    if (button == 0) input::MouseMove(point.x, point.y);
-    else input::MouseButton(point.x, point.y, button > 0);
+    if (button == 0)
+        input::MouseMove(point.x, point.y);
+    else
+        input::MouseButton(point.x, point.y, button > 0);
     return true;
 }
 
@@ -91,8 +96,10 @@ bool SdlDevice::handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE:
         // A window manager's close button: the box's close box, or the
         // session asking the program to end.
-        if (main_ && main_->id() == event.windowID) input::RequestQuit();
-        else input::CloseActiveWindow();
+        if (main_ && main_->id() == event.windowID)
+            input::RequestQuit();
+        else
+            input::CloseActiveWindow();
         return true;
     default:
         return false;

@@ -73,8 +73,8 @@ bool WindowCanvas::upload(int index, const Pixmap& pixels) {
     if (!slot.texture || slot.width != pixels.width || slot.height != pixels.height) {
         if (slot.texture) SDL_DestroyTexture(slot.texture);
         // XRGB8888, the layer's own 32-bit layout.
-        slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                         pixels.width, pixels.height);
+        slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pixels.width,
+                                         pixels.height);
         slot.width = slot.texture ? pixels.width : 0;
         slot.height = slot.texture ? pixels.height : 0;
         if (!slot.texture) return false;
