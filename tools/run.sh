@@ -32,7 +32,7 @@ fi
 captures="$samples/captures"
 rm -rf "$captures"
 mkdir -p "$captures"
-count=$(find "$samples" -maxdepth 1 \( -iname '*.jps' -o -iname '*.bmp' \) | wc -l)
+count=$(find "$samples" -maxdepth 1 \( -iname '*.jps' -o -iname '*.bmp' -o -iname '*.mpo' \) | wc -l)
 script="$captures/script.txt"
 {
   echo "# Page through every picture, capturing both eyes and the screen."
