@@ -260,4 +260,23 @@ TEST(HeadlessRun, DialogsAndBoxesScaleWithTheDesktopHeightOver1080) {
     }
 }
 
+// The dynamic loader names every library it maps (LD_DEBUG=files).
+TEST(HeadlessRun, StartsWithoutLoadingSdlWhichOnlyTheSdlDeviceLoads) {
+    ovtest::Scenario headless;
+    headless.env("LD_DEBUG", "files").script("key ESCAPE\n");
+    ovtest::RunResult run = headless.run();
+    ASSERT_EQ(run.exitStatus, 0) << run.describe();
+    ASSERT_NE(run.stdErr.find("libc.so"), std::string::npos) << "the loader reports its libraries";
+    EXPECT_EQ(run.stdErr.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(run.stdErr.find("libX11"), std::string::npos);
+
+    // The sdl device, on a session without a display: it loads SDL, finds
+    // no screen and says so.
+    ovtest::Scenario real;
+    real.env("LD_DEBUG", "files").env("OCULVIEW_DEVICE", "sdl").unsetEnv("DISPLAY").unsetEnv("WAYLAND_DISPLAY");
+    run = real.env("SDL_VIDEODRIVER", "offscreen-none").run();
+    EXPECT_NE(run.stdErr.find("libSDL2"), std::string::npos) << run.describe();
+    EXPECT_NE(run.stdErr.find("cannot open a display"), std::string::npos) << run.stdErr;
+}
+
 }  // namespace

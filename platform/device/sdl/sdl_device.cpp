@@ -55,6 +55,7 @@ namespace ov {
 std::unique_ptr<Device> CreateSdlDevice() {
     // A misspelt stereo mode is refused before any window shows.
     stereo::CurrentMode();
+    if (!sdl::LoadSdlLibrary()) return nullptr;
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

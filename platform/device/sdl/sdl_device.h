@@ -5,7 +5,7 @@
 #ifndef PLATFORM_DEVICE_SDL_SDL_DEVICE_H
 #define PLATFORM_DEVICE_SDL_SDL_DEVICE_H
 
-#include <SDL.h>
+#include "platform/device/sdl/sdl_library.h"
 
 #include <chrono>
 #include <map>

@@ -3,7 +3,7 @@
 #ifndef PLATFORM_DEVICE_SDL_WINDOW_CANVAS_H
 #define PLATFORM_DEVICE_SDL_WINDOW_CANVAS_H
 
-#include <SDL.h>
+#include "platform/device/sdl/sdl_library.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #ifndef PLATFORM_DEVICE_SDL_X_CONNECTION_H
 #define PLATFORM_DEVICE_SDL_X_CONNECTION_H
 
-#include <SDL.h>
+#include "platform/device/sdl/sdl_library.h"
 
 namespace ov::sdl {
 
