@@ -13,6 +13,8 @@ std::string BinaryDir();
 // The built viewer, and the tools built beside it.
 std::string ViewerBinary();
 std::string RescompBinary();
+// The stereo test card the build draws beside the viewer.
+std::string TestCardFile();
 
 }  // namespace ovtest
 
