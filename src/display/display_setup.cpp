@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "display/display.h"
-#include "shell/viewer.h"
 
 DisplayStateRecord DisplayState;
 

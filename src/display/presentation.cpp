@@ -1,8 +1,6 @@
 #include <string.h>
 
 #include "display/display.h"
-#include "loading/picture.h"
-#include "shell/viewer.h"
 
 static const char NoPictureText[] = "No bitmap-file found!";
 

@@ -5,6 +5,7 @@
 
 #include "platform/ddraw.h"
 #include "platform/win32.h"
+#include "viewer_shared.h"
 
 // A packed DIB: BITMAPINFOHEADER, colour table, bottom-up rows.
 typedef BYTE* PackedDib;
@@ -18,7 +19,6 @@ HPALETTE CreateDibPalette(const void* dib);
 HBITMAP DibToBitmap(const void* dib);
 
 int IsJpsName(const char* name);
-IDirectDrawSurface4* DDLoadBitmap(IDirectDraw4* directDraw, const char* name, int cx, int cy);
 HRESULT CopyBitmapToSurface(IDirectDrawSurface4* surface, HBITMAP bitmap, int x, int y, int width, int height,
                             int isJps);
 

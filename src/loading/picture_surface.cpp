@@ -1,8 +1,6 @@
 #include <string.h>
 
-#include "display/display.h"
 #include "loading/picture.h"
-#include "shell/viewer.h"
 
 static const char NotFoundText[] = "Can't find bitmap or wrong format\n";
 

@@ -4,16 +4,14 @@
 #define VIEWER_LOCALISATION_RESOURCE_MODULE_H
 
 #include "platform/win32.h"
+#include "viewer_shared.h"
 
 // The language module's name is built in a buffer of this size; a name that
 // does not fit is not looked for.
 #define LANGUAGE_MODULE_PATH_SIZE 256
 
-extern HINSTANCE ResourceModule;
 extern HMODULE LanguageModule;
 
-void LoadResourceModule(HINSTANCE instance, const char* prefix);
-void FreeResourceModule(void);
 BOOL GetModuleVersion(const char* fileName, DWORD* ms, DWORD* ls);
 
 // The two-letter code of a language's module ("de", "zt"), or null when no

@@ -1,7 +1,6 @@
 // First-run mode: the prompt before anything is shown, the hint after the
 // viewer has been closed, and the removal of the viewer's Run entry so that
 // it happens only once.
-#include "localisation/resource_module.h"
 #include "shell/viewer.h"
 
 void CenterDialog(HWND dialog) {

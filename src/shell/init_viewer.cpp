@@ -2,7 +2,6 @@
 // picture and timers, in that order.
 #include <string.h>
 
-#include "display/display.h"
 #include "shell/viewer.h"
 
 ViewerFlagsRecord ViewerFlags = {0, 0, 0};

@@ -2,7 +2,6 @@
 // quit; the two timers step the slideshow and close the viewer.
 #include <string.h>
 
-#include "display/display.h"
 #include "shell/viewer.h"
 
 static void StopSlideshow(void) {

@@ -4,9 +4,9 @@
 #define VIEWER_SHELL_VIEWER_H
 
 #include "platform/win32.h"
+#include "viewer_shared.h"
 
 #define VIEWER_CLASS_NAME "OculView"
-#define VIEWER_TITLE "Tavrel Binovue-Screenshot Viewer"
 
 #define SLIDESHOW_TIMER 1
 #define SLIDESHOW_PERIOD 4000
@@ -17,34 +17,6 @@
 
 #define RUN_KEY_PATH "Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 #define RUN_VALUE_NAME "OculView"
-
-// Both start-up buffers hold 256 bytes; a longer text is refused, never cut.
-#define STARTUP_PATH_SIZE 256
-
-typedef struct ViewerFlagsTag {
-    int firstRun;
-    int slideshow;
-    int autoCloseSeconds;
-} ViewerFlagsRecord;
-
-typedef struct PictureListTag {
-    char** entries;
-    int count;
-    int current;
-    int capacity;
-} PictureListRecord;
-
-extern ViewerFlagsRecord ViewerFlags;
-extern PictureListRecord PictureList;
-extern HWND MainWindow;
-extern char ProgramDirectory[STARTUP_PATH_SIZE];
-extern char PicturePath[STARTUP_PATH_SIZE];
-// Zero when the program's file name did not fit its buffer or could not be
-// read: then neither the folder nor the command-line file can be named.
-extern int ProgramDirectoryKnown;
-// Zero when "directory\name" did not fit: the command-line file then counts
-// as one that does not exist.
-extern int PicturePathKnown;
 
 int InitViewer(HINSTANCE instance, LPSTR commandLine, int showCommand);
 // Zero to go on, 1 when the first-run prompt was declined.
@@ -78,7 +50,6 @@ int DeleteCurrentPicture(HWND window);
 // result does not fit; the destination is then the empty string.
 int GetDirectoryPart(char* destination, const char* path);
 int GetProgramDirectory(char* destination);
-int ResolvePicturePath(const char* name, char* destination);
 
 // First run.
 INT_PTR CALLBACK ViewerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

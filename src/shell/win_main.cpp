@@ -1,5 +1,4 @@
 // The entry point: start-up, the message loop, and the shut-down steps.
-#include "localisation/resource_module.h"
 #include "shell/viewer.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {

@@ -1,6 +1,5 @@
 // The main window's procedure: its own life, and the keys and timers that
 // drive the viewer.
-#include "display/display.h"
 #include "shell/viewer.h"
 
 LRESULT CALLBACK ViewerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

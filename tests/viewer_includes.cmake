@@ -1,0 +1,21 @@
+# The viewer's folders meet only in src/viewer_shared.h: a file under
+# src/FOLDER/ may include its own folder's headers, that one header and the
+# platform layer's, and nothing from another folder.
+file(GLOB_RECURSE files RELATIVE "${VIEWER_DIR}" "${VIEWER_DIR}/*.h" "${VIEWER_DIR}/*.cpp")
+set(faults "")
+foreach(file IN LISTS files)
+  string(REGEX MATCH "^[^/]+/" folder "${file}")
+  if(NOT folder)
+    continue()
+  endif()
+  file(STRINGS "${VIEWER_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    if(header MATCHES "/" AND NOT header MATCHES "^(${folder}|platform/)")
+      string(APPEND faults "  src/${file} includes \"${header}\"\n")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Viewer folders include each other's headers:\n${faults}")
+endif()
