@@ -213,14 +213,17 @@ void DrawWordInBox(Canvas& c, const std::string& word, const TestCardBox& box, d
 }
 
 enum Eye { kLeftEye, kRightEye };
+enum ShapeKind { kDisc, kSquare, kTriangle };
 
-void DrawShape(Canvas& c, Eye eye, const TestCardShape& s, int kind, const std::string& caption) {
+void DrawShape(Canvas& c, Eye eye, const TestCardShape& s, ShapeKind kind, const std::string& caption) {
     // The left eye sees a crossed (positive) disparity to the right.
     double shift = (eye == kLeftEye ? 0.5 : -0.5) * s.disparity;
     double cx = s.centreX + shift, cy = s.centreY, half = s.halfSize;
-    if (kind == 0) FillDisc(c, cx, cy, half, kShape);
-    if (kind == 1) FillRect(c, int(cx - half), int(cy - half), int(cx + half), int(cy + half), kShape);
-    if (kind == 2) FillTriangle(c, cx, cy, half, kShape);
+    switch (kind) {
+    case kDisc: FillDisc(c, cx, cy, half, kShape); break;
+    case kSquare: FillRect(c, int(cx - half), int(cy - half), int(cx + half), int(cy + half), kShape); break;
+    case kTriangle: FillTriangle(c, cx, cy, half, kShape); break;
+    }
     const double height = 18, stroke = 3.5;
     DrawText(c, caption, cx - TextWidth(caption, height) / 2, cy + half + 14, height, stroke, kCaption);
 }
@@ -250,9 +253,9 @@ Canvas DrawEye(Eye eye) {
     if (eye == kLeftEye) DrawWordInBox(c, "LEFT", kTestCardLeftWord, 58, 10);
     if (eye == kRightEye) DrawWordInBox(c, "RIGHT", kTestCardRightWord, 58, 10);
 
-    DrawShape(c, eye, kTestCardFront, 0, "FRONT");
-    DrawShape(c, eye, kTestCardScreen, 1, "SCREEN");
-    DrawShape(c, eye, kTestCardBehind, 2, "BEHIND");
+    DrawShape(c, eye, kTestCardFront, kDisc, "FRONT");
+    DrawShape(c, eye, kTestCardScreen, kSquare, "SCREEN");
+    DrawShape(c, eye, kTestCardBehind, kTriangle, "BEHIND");
 
     // Both rows lie on black in both eyes, so that a ghost has nothing to hide in.
     FillRect(c, kTestCardLeftRamp.left - 12, kTestCardLeftRamp.top - 12, kTestCardRightRamp.right + 12,
