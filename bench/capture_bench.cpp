@@ -13,8 +13,9 @@
 
 #include "platform/device/headless/headless_device.h"
 #include "platform/device/png_writer.h"
-#include "platform/device/screen_render.h"
+#include "platform/device/frame_render.h"
 #include "platform/gdi/pixmap.h"
+#include "platform/user/screen_frame.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string TempPath() {
 void BM_ConvertOnly(benchmark::State& state) {
     ov::HeadlessDevice device(1920, 1080);
     ov::SetDeviceForTesting(&device);
-    auto screen = ov::screen::RenderScreen();
+    auto screen = ov::screen::RenderScreen(*ov::user::BuildFrame());
     std::vector<double> ms;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -50,11 +51,12 @@ void BM_ScreenCapture(benchmark::State& state) {
     ov::HeadlessDevice device(1920, 1080);
     ov::SetDeviceForTesting(&device);
     const std::string path = TempPath();
+    const auto frame = ov::user::BuildFrame();
     std::vector<double> ms;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::string error;
-        if (!ov::CaptureScreen(path, &error)) state.SkipWithError(error.c_str());
+        if (!ov::CaptureScreen(frame.get(), path, &error)) state.SkipWithError(error.c_str());
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::remove(path.c_str());

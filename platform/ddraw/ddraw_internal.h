@@ -1,6 +1,8 @@
-// The DirectDraw state that screen renderers read.
+// The DirectDraw state the layer's frame is made of.
 #ifndef PLATFORM_DDRAW_DDRAW_INTERNAL_H
 #define PLATFORM_DDRAW_DDRAW_INTERNAL_H
+
+#include <cstdint>
 
 #include "platform/gdi/pixmap.h"
 
@@ -10,8 +12,11 @@ namespace ov::ddraw {
 bool InExclusiveMode();
 
 // The stereo chain's surfaces (front: left eye, back: right eye); false
-// while there is none.
-bool GetStereoPair(const Pixmap** front, const Pixmap** back);
+// while there is none. `version` changes whenever their pixels do.
+bool GetStereoPair(const Pixmap** front, const Pixmap** back, uint64_t* version = nullptr);
+
+// A surface of the stereo chain was drawn into.
+void StereoPairChanged();
 
 }  // namespace ov::ddraw
 

@@ -7,6 +7,7 @@
 #include "platform/device/screen_mode.h"
 #include "platform/faults/faults.h"
 #include "platform/trace/trace.h"
+#include "platform/user/screen_frame.h"
 #include "platform/user/window_list.h"
 
 const IID IID_IDirectDraw = {0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
@@ -52,7 +53,10 @@ DirectDrawObject::~DirectDrawObject() {
 
 void DirectDrawObject::SurfaceDestroyed(Surface* surface) {
     surfaces_.erase(std::remove(surfaces_.begin(), surfaces_.end(), surface), surfaces_.end());
-    if (chain_ == surface) chain_ = nullptr;
+    if (chain_ == surface) {
+        chain_ = nullptr;
+        user::ScreenChanged();
+    }
 }
 
 HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
@@ -87,7 +91,6 @@ HRESULT DirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bpp, D
     if (!offered) return DDERR_INVALIDMODE;
     SetDisplayModeState(int(width), int(height), int(bpp));
     user::InvalidateAllWindows();
-    GetDevice().displayModeChanged();
     TraceEvent("display-mode").Int("width", width).Int("height", height).Int("bpp", bpp);
     return DD_OK;
 }
@@ -97,8 +100,7 @@ HRESULT DirectDrawObject::RestoreDisplayMode() {
     if (DisplayModeIsSet()) {
         ClearDisplayModeState();
         user::InvalidateAllWindows();
-        GetDevice().displayModeChanged();
-    }
+        }
     return DD_OK;
 }
 
@@ -131,6 +133,7 @@ HRESULT DirectDrawObject::CreateStereoChain(const DDSURFACEDESC2& desc, IDirectD
     surfaces_.push_back(front);
     surfaces_.push_back(front->back());
     chain_ = front;
+    user::ScreenChanged();
     *surface = front;
     return DD_OK;
 }

@@ -7,6 +7,7 @@
 #include "platform/device/device.h"
 #include "platform/device/screen_mode.h"
 #include "platform/trace/trace.h"
+#include "platform/user/screen_frame.h"
 #include "platform/user/window_list.h"
 
 namespace ov::ddraw {
@@ -15,11 +16,11 @@ namespace {
 // Plain globals: they must still be valid while exit handlers run.
 DirectDrawObject* g_owner = nullptr;
 bool g_exitHandlerInstalled = false;
+uint64_t g_pairVersion = 1;
 
 void RestoreDesktop() {
     ClearDisplayModeState();
     user::InvalidateAllWindows();
-    if (Device* device = GetDeviceOrNull()) device->displayModeChanged();
     TraceEvent("display-restored");
 }
 
@@ -53,12 +54,18 @@ void EndExclusiveMode(DirectDrawObject* owner) {
 
 bool InExclusiveMode() { return g_owner != nullptr; }
 
-bool GetStereoPair(const Pixmap** front, const Pixmap** back) {
+bool GetStereoPair(const Pixmap** front, const Pixmap** back, uint64_t* version) {
     Surface* chain = g_owner ? g_owner->chain() : nullptr;
     if (!chain || !chain->back()) return false;
     if (front) *front = &chain->pixels();
     if (back) *back = &chain->back()->pixels();
+    if (version) *version = g_pairVersion;
     return true;
+}
+
+void StereoPairChanged() {
+    ++g_pairVersion;
+    user::ScreenChanged();
 }
 
 }  // namespace ov::ddraw

@@ -1,6 +1,7 @@
 // DirectDraw surfaces: the stereo chain's two and system-memory pictures.
 #include <cstring>
 
+#include "platform/ddraw/ddraw_internal.h"
 #include "platform/ddraw/ddraw_objects.h"
 #include "platform/device/device.h"
 #include "platform/faults/faults.h"
@@ -172,8 +173,8 @@ void Surface::Changed() {
     if (role_ == SurfaceRole::Offscreen || !owner_ || ExclusiveOwner() != owner_) return;
     Surface* front = owner_->chain();
     if (!front || !front->back_) return;
-    GetDevice().presentStereo(*front->pixels_, *front->back_->pixels_);
-    TraceEvent("present");
+    // Shown once the program's drawing is done, both eyes at once.
+    StereoPairChanged();
 }
 
 }  // namespace ov::ddraw

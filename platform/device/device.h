@@ -1,15 +1,17 @@
 // The one place that knows whether a real screen exists. A device feeds the
 // shared message queue (through the input functions of user/input.h) and
-// shows what the layer hands it; queue, timers, dialogs and window
-// procedures are shared by every device.
+// shows the frames the layer hands it (frame.h); it reads nothing else of
+// the layer's. Queue, timers, dialogs and window procedures are shared by
+// every device.
 #ifndef PLATFORM_DEVICE_DEVICE_H
 #define PLATFORM_DEVICE_DEVICE_H
 
 #include <cstdint>
+#include <memory>
+
+#include "platform/device/frame.h"
 
 namespace ov {
-
-struct Pixmap;
 
 constexpr uint64_t kNoDeadline = UINT64_MAX;
 
@@ -32,14 +34,10 @@ public:
     // good (a script that is exhausted) ends the process here.
     virtual void waitForInput(uint64_t deadline) = 0;
 
-    // The stereo pair changed; show it in the current stereo mode.
-    virtual void presentStereo(const Pixmap& left, const Pixmap& right) = 0;
-
-    // Windows, dialogs or message boxes appeared, moved, changed or went away.
-    virtual void desktopChanged() {}
-
-    // Exclusive display mode set (width x height x bpp) or ended.
-    virtual void displayModeChanged() {}
+    // What is to be seen from now on, handed over once per frame when the
+    // program's drawing is done. The device shows it as it stands and keeps
+    // it for as long as it needs it (to show it again, to capture it).
+    virtual void showFrame(const std::shared_ptr<const Frame>& frame) = 0;
 
     virtual void beep() = 0;
 

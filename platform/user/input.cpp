@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/user/screen_frame.h"
 #include "platform/user/window_table.h"
 
 namespace ov::user {
@@ -174,6 +175,13 @@ void MouseButton(int x, int y, bool down) {
 void ActivateApp(bool active) {
     for (Window* window : AllWindows())
         if (!window->parent && !window->layer) PostMessageA(window->hwnd, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+}
+
+void StereoSettingChanged(const std::string& label) {
+    // As long as a stereo driver names its settings.
+    constexpr uint64_t kLabelMs = 2000;
+    ScreenChanged();
+    if (!label.empty()) ShowLabel(label, kLabelMs);
 }
 
 void RequestQuit() {

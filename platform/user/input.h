@@ -3,6 +3,8 @@
 #ifndef PLATFORM_USER_INPUT_H
 #define PLATFORM_USER_INPUT_H
 
+#include <string>
+
 #include "platform/win32.h"
 
 namespace ov::input {
@@ -29,6 +31,10 @@ void MouseMove(int x, int y);
 void MouseButton(int x, int y, bool down);
 
 void ActivateApp(bool active);
+
+// The stereo driver's keys changed a stereo setting; `label` names it on
+// screen for a while.
+void StereoSettingChanged(const std::string& label);
 
 // The session asked the program to end (SIGTERM, the window manager).
 void RequestQuit();

@@ -2,6 +2,7 @@
 #include <deque>
 
 #include "platform/device/device.h"
+#include "platform/user/screen_frame.h"
 #include "platform/user/window_table.h"
 
 namespace ov::user {
@@ -144,9 +145,12 @@ BOOL GetMessageA(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax) {
             *msg = MakeMessage(nullptr, WM_QUIT, 0, 0);
             return FALSE;
         }
+        // Nothing left to do: the program's drawing is done, so the screen
+        // is shown now, both eyes in one frame.
+        PresentFrame();
         uint64_t due = kNoDeadline;
         if (!NextTimerDue(&due)) due = kNoDeadline;
-        device->waitForInput(due);
+        device->waitForInput(std::min(due, NextScreenChange()));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/device/screen_mode.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/trace/trace.h"
+#include "platform/user/screen_frame.h"
 #include "platform/user/window_table.h"
 
 namespace ov::user {
@@ -133,9 +134,7 @@ void ResetUserStateForTesting() {
     SetFocus(nullptr);
 }
 
-void NotifyDesktopChanged() {
-    if (Device* device = GetDeviceOrNull()) device->desktopChanged();
-}
+void NotifyDesktopChanged() { ScreenChanged(); }
 
 namespace {
 

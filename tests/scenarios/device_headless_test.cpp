@@ -2,6 +2,8 @@
 // script in an empty picture folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/image.h"
 #include "support/scenario.h"
 
@@ -93,6 +95,120 @@ TEST(HeadlessRun, EyesWithoutAStereoChainTraceUnavailable) {
     for (int y = 0; y < shown.height; ++y)
         for (int x = 0; x < shown.width; ++x) face += shown.at(x, y) == 0xC0C0C0u;
     EXPECT_GT(face, 5000) << "the box's face";
+}
+
+// The part of a capture that the Delete box changed, in one eye's band of
+// the output (the whole output where the eyes share every pixel's place).
+struct Changed {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int pixels = 0;
+    bool any() const { return pixels > 0; }
+};
+
+Changed Diff(const ovtest::Image& before, const ovtest::Image& after, int x0, int y0, int w, int h) {
+    Changed c;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (before.at(x0 + x, y0 + y) != after.at(x0 + x, y0 + y)) {
+                ++c.pixels;
+                c.left = std::min(c.left, x);
+                c.top = std::min(c.top, y);
+                c.right = std::max(c.right, x + 1);
+                c.bottom = std::max(c.bottom, y + 1);
+            }
+    return c;
+}
+
+// The screen before and while the Delete box is up, in `mode`.
+void CaptureDeleteBox(const char* mode, ovtest::Image* before, ovtest::Image* after) {
+    ovtest::Scenario scenario;
+    ovtest::Image picture(64, 32, 0x3050A0);
+    for (int x = 0; x < 32; ++x) picture.set(x, 5, 0xFFFFFF);
+    ovtest::WriteBmp24(scenario.path("a.bmp"), picture);
+    const std::string first = scenario.work("before.png"), second = scenario.work("after.png");
+    scenario.env("OCULVIEW_STEREO", mode)
+        .script("screen " + first + "\nkey DELETE\nscreen " + second + "\nclick 7\nkey ESCAPE\n");
+    ovtest::RunResult run = scenario.run();
+    ASSERT_EQ(run.exitStatus, 0) << run.describe();
+    ASSERT_NE(run.first("message-box"), nullptr) << run.describe();
+    ASSERT_TRUE(ovtest::ReadPng(first, before));
+    ASSERT_TRUE(ovtest::ReadPng(second, after));
+    ASSERT_EQ(before->width, after->width);
+    ASSERT_EQ(before->height, after->height);
+}
+
+TEST(HeadlessRun, TheDeleteBoxIsWholeInEachEyeAtTheSamePlace) {
+    const struct {
+        const char* mode;
+        bool sideBySide;  // else one eye above the other
+    } cases[] = {{"side-by-side", true}, {"half-side-by-side", true}, {"top-bottom", false}, {"half-top-bottom", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ovtest::Image before, after;
+        CaptureDeleteBox(c.mode, &before, &after);
+        if (HasFatalFailure()) return;
+        const int w = c.sideBySide ? before.width / 2 : before.width;
+        const int h = c.sideBySide ? before.height : before.height / 2;
+        const int dx = c.sideBySide ? w : 0, dy = c.sideBySide ? 0 : h;
+        const Changed left = Diff(before, after, 0, 0, w, h);
+        const Changed right = Diff(before, after, dx, dy, w, h);
+        ASSERT_TRUE(left.any());
+        ASSERT_TRUE(right.any()) << "the box is seen by the right eye too";
+        EXPECT_EQ(left.left, right.left);
+        EXPECT_EQ(left.top, right.top);
+        EXPECT_EQ(left.right, right.right);
+        EXPECT_EQ(left.bottom, right.bottom);
+        // Whole: clear of the split between the eyes, and the same pixels.
+        EXPECT_GT(left.left, 0);
+        EXPECT_GT(left.top, 0);
+        EXPECT_LT(left.right, w);
+        EXPECT_LT(left.bottom, h);
+        int same = 0, face = 0;
+        for (int y = left.top; y < left.bottom; ++y)
+            for (int x = left.left; x < left.right; ++x) {
+                same += after.at(x, y) == after.at(dx + x, dy + y);
+                face += after.at(x, y) == 0xC0C0C0u;
+            }
+        EXPECT_EQ(same, (left.right - left.left) * (left.bottom - left.top));
+        EXPECT_GT(face, (left.right - left.left) * (left.bottom - left.top) / 3) << "the box's face";
+    }
+}
+
+TEST(HeadlessRun, TheDeleteBoxLooksTheSameInTheAnaglyphAndInterleavedModes) {
+    ovtest::Image before, reference;
+    CaptureDeleteBox("anaglyph", &before, &reference);
+    if (HasFatalFailure()) return;
+    const Changed box = Diff(before, reference, 0, 0, before.width, before.height);
+    ASSERT_TRUE(box.any());
+    EXPECT_GT(box.right - box.left, 150);
+    for (const char* mode : {"anaglyph-color", "row-interleaved", "column-interleaved", "checkerboard"}) {
+        SCOPED_TRACE(mode);
+        ovtest::Image after;
+        CaptureDeleteBox(mode, &before, &after);
+        if (HasFatalFailure()) return;
+        int differ = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) differ += after.at(x, y) != reference.at(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST(HeadlessRun, EachPictureChangeIsPresentedOnce) {
+    ovtest::Scenario scenario;
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+    for (int i = 0; i < 3; ++i)
+        ovtest::WriteBmp24(scenario.path(std::string(1, char('a' + i)) + ".bmp"), ovtest::Image(64, 32, colours[i]));
+    const std::string eyes = scenario.work("eyes.png");
+    scenario.script("key NEXT\nkey NEXT\neyes " + eyes + "\nkey ESCAPE\n");
+    ovtest::RunResult run = scenario.run();
+    ASSERT_EQ(run.exitStatus, 0) << run.describe();
+    // The first picture and two changes: each a new left and a new right
+    // eye, shown together in one frame.
+    EXPECT_EQ(run.all("present").size(), 3u) << run.describe();
+    ovtest::Image shown;
+    ASSERT_TRUE(ovtest::ReadPng(eyes, &shown));
+    EXPECT_EQ(shown.at(320, 240), 0x0000FFu);
+    EXPECT_EQ(shown.at(960, 240), 0x0000FFu);
 }
 
 }  // namespace

@@ -73,10 +73,17 @@ TEST(SdlStereoModes, DriverKeysStepTheModeAndSwapTheEyesNamingEachChange) {
     for (const auto& change : changes) {
         SCOPED_TRACE(change.keys);
         ASSERT_TRUE(server.xdotool({"key", change.keys}));
-        d = ScreenMatches(server, *change.then, real.work("changed.png"));
-        EXPECT_TRUE(Close(d)) << d.describe();
+        // The label scales with the output: the picture below it is compared
+        // while it is still in sight.
         Image shot;
-        ASSERT_TRUE(server.screenshot(real.work("label.png"), &shot));
+        const Image below = Crop(*change.then, 0, 100, change.then->width, change.then->height);
+        for (int tries = 0; tries < 40; ++tries) {
+            ASSERT_TRUE(server.screenshot(real.work("label.png"), &shot));
+            d = Compare(Crop(shot, 0, 100, shot.width, shot.height), below);
+            if (Close(d)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(Close(d)) << d.describe();
         EXPECT_GT(Compare(Corner(shot), Corner(*change.then)).meanError, 3.0) << "the change is named in the corner";
         // Two seconds later the name is gone and the corner is picture again.
         std::this_thread::sleep_for(std::chrono::milliseconds(2300));

@@ -1,7 +1,6 @@
-#include "platform/ddraw/ddraw_internal.h"
+#include "platform/device/frame_render.h"
 #include "platform/device/headless/headless_device.h"
 #include "platform/device/png_writer.h"
-#include "platform/device/screen_render.h"
 
 namespace ov {
 namespace {
@@ -15,24 +14,24 @@ bool WritePixmapPng(const std::string& path, const Pixmap& pixmap, std::string* 
 
 }  // namespace
 
-bool CaptureEyes(const std::string& path, std::string* error) {
+bool CaptureEyes(const Frame* frame, const std::string& path, std::string* error) {
     error->clear();
-    const Pixmap* front = nullptr;
-    const Pixmap* back = nullptr;
-    if (!ddraw::GetStereoPair(&front, &back) || !front || !back) return false;
+    if (!frame || !frame->hasEyes()) return false;
+    const Pixmap& front = *frame->left;
+    const Pixmap& back = *frame->right;
     std::unique_ptr<Pixmap> pair = CreatePixmap(2 * kEyeWidth, kEyeHeight, 32);
     if (!pair) {
         *error = "no memory for the capture " + path;
         return false;
     }
-    StretchPixmap(*front, 0, 0, front->width, front->height, *pair, 0, 0, kEyeWidth, kEyeHeight);
-    StretchPixmap(*back, 0, 0, back->width, back->height, *pair, kEyeWidth, 0, kEyeWidth, kEyeHeight);
+    StretchPixmap(front, 0, 0, front.width, front.height, *pair, 0, 0, kEyeWidth, kEyeHeight);
+    StretchPixmap(back, 0, 0, back.width, back.height, *pair, kEyeWidth, 0, kEyeWidth, kEyeHeight);
     return WritePixmapPng(path, *pair, error);
 }
 
-bool CaptureScreen(const std::string& path, std::string* error) {
+bool CaptureScreen(const Frame* frame, const std::string& path, std::string* error) {
     error->clear();
-    std::unique_ptr<Pixmap> screen = screen::RenderScreen();
+    std::unique_ptr<Pixmap> screen = frame ? screen::RenderScreen(*frame) : nullptr;
     if (!screen) {
         *error = "no memory for the capture " + path;
         return false;

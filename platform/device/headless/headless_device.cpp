@@ -48,15 +48,32 @@ bool ParseScreenSize(const char* text, int* width, int* height) {
     return true;
 }
 
+namespace {
+
+// What shows before the layer's first frame: the bare desktop.
+std::shared_ptr<const Frame> DesktopFrame(int width, int height) {
+    auto frame = std::make_shared<Frame>();
+    frame->viewWidth = width;
+    frame->viewHeight = height;
+    return frame;
+}
+
+}  // namespace
+
 HeadlessDevice::HeadlessDevice(int width, int height)
-    : width_(width), height_(height), scripted_(false), start_(std::chrono::steady_clock::now()) {}
+    : width_(width),
+      height_(height),
+      scripted_(false),
+      start_(std::chrono::steady_clock::now()),
+      frame_(DesktopFrame(width, height)) {}
 
 HeadlessDevice::HeadlessDevice(int width, int height, std::vector<script::Command> commands)
     : width_(width),
       height_(height),
       scripted_(true),
       commands_(std::move(commands)),
-      start_(std::chrono::steady_clock::now()) {}
+      start_(std::chrono::steady_clock::now()),
+      frame_(DesktopFrame(width, height)) {}
 
 uint64_t HeadlessDevice::now() {
     if (scripted_) return clock_;
@@ -114,13 +131,13 @@ bool HeadlessDevice::execute(const script::Command& command) {
         waitEnd_ = clock_ + std::min(command.ms, kNoDeadline - 1 - clock_);
         return false;
     case script::Op::Eyes:
-        if (!CaptureEyes(command.path, &error)) {
+        if (!CaptureEyes(frame_.get(), command.path, &error)) {
             if (error.empty()) TraceEvent("eyes-unavailable");
             else std::fprintf(stderr, "oculview: script line %d: %s\n", command.line, error.c_str());
         }
         return false;
     case script::Op::Screen:
-        if (!CaptureScreen(command.path, &error))
+        if (!CaptureScreen(frame_.get(), command.path, &error))
             std::fprintf(stderr, "oculview: script line %d: %s\n", command.line, error.c_str());
         return false;
     case script::Op::Key:

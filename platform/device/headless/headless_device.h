@@ -28,7 +28,7 @@ public:
     int desktopHeight() const override { return height_; }
     uint64_t now() override;
     void waitForInput(uint64_t deadline) override;
-    void presentStereo(const Pixmap&, const Pixmap&) override {}
+    void showFrame(const std::shared_ptr<const Frame>& frame) override { frame_ = frame; }
     void beep() override {}
     bool stereoChainAvailable() override;
 
@@ -45,6 +45,7 @@ private:
     bool waiting_ = false;  // a `wait` not yet used up
     uint64_t waitEnd_ = 0;
     std::chrono::steady_clock::time_point start_;
+    std::shared_ptr<const Frame> frame_;
 };
 
 // From the environment. A script that cannot be read or parsed ends the
@@ -56,10 +57,11 @@ std::unique_ptr<Device> CreateUnscriptedHeadlessDevice();
 // "WxH" with both sides in 1..16384.
 bool ParseScreenSize(const char* text, int* width, int* height);
 
-// The captures of the `eyes` and `screen` commands. CaptureEyes returns
-// false, writing nothing, while there are no display surfaces.
-bool CaptureEyes(const std::string& path, std::string* error);
-bool CaptureScreen(const std::string& path, std::string* error);
+// The captures of the `eyes` and `screen` commands, of the frame last
+// shown (null: nothing shown yet). CaptureEyes returns false, writing
+// nothing, while there are no display surfaces.
+bool CaptureEyes(const Frame* frame, const std::string& path, std::string* error);
+bool CaptureScreen(const Frame* frame, const std::string& path, std::string* error);
 
 }  // namespace ov
 

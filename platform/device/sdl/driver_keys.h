@@ -10,8 +10,6 @@
 
 namespace ov::sdl {
 
-constexpr int kDriverLabelMs = 2000;
-
 // The mode after `mode` that this screen can show: `none` is no output at
 // all and quad-buffer needs a stereo visual.
 stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable);

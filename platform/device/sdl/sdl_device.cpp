@@ -5,12 +5,9 @@
 #include <vector>
 #include <set>
 
-#include "platform/ddraw/ddraw_internal.h"
-#include "platform/device/screen_mode.h"
-#include "platform/device/screen_render.h"
+#include "platform/device/frame_render.h"
 #include "platform/device/sdl/driver_keys.h"
 #include "platform/device/sdl_factory.h"
-#include "platform/gdi/text.h"
 #include "platform/stereo/stereo.h"
 
 namespace ov::sdl {
@@ -91,7 +88,12 @@ bool SameRect(const RECT& a, const RECT& b) {
 }  // namespace
 
 SdlDevice::SdlDevice(int width, int height)
-    : width_(width), height_(height), start_(std::chrono::steady_clock::now()) {}
+    : width_(width), height_(height), start_(std::chrono::steady_clock::now()) {
+    auto desktop = std::make_shared<Frame>();
+    desktop->viewWidth = width;
+    desktop->viewHeight = height;
+    frame_ = desktop;
+}
 
 uint64_t SdlDevice::now() {
     return uint64_t(
@@ -105,31 +107,19 @@ bool SdlDevice::stereoChainAvailable() {
     return true;
 }
 
-void SdlDevice::displayModeChanged() {
-    dirty_ = true;
-    mainDirty_ = true;
-    composedValid_ = false;
-}
-
-void SdlDevice::presentStereo(const Pixmap&, const Pixmap&) {
-    if (SdlClosed()) return;
+void SdlDevice::showFrame(const std::shared_ptr<const Frame>& frame) {
+    if (!frame) return;
+    frame_ = frame;
     composedValid_ = false;
     mainDirty_ = true;
-    // Shown at once: the program may go on working before it next waits.
-    if (ensureMain()) drawMain();
+    refresh();
 }
 
 OutputLayout SdlDevice::currentLayout() const {
-    if (!ddraw::InExclusiveMode()) return FitFrame(width_, height_, width_, height_);
-    const Pixmap* front = nullptr;
-    const Pixmap* back = nullptr;
-    if (ddraw::GetStereoPair(&front, &back) && front && back) {
-        int w = 0, h = 0;
-        stereo::OutputSize(stereo::CurrentMode(), front->width, front->height, &w, &h);
-        return FitFrame(w, h, width_, height_);
-    }
-    const ScreenMode mode = CurrentScreenMode();
-    return FitFrame(mode.width, mode.height, width_, height_);
+    if (!exclusive()) return FitFrame(width_, height_, width_, height_);
+    int w = 0, h = 0;
+    screen::NaturalOutputSize(*frame_, &w, &h);
+    return FitFrame(w, h, width_, height_);
 }
 
 bool SdlDevice::ensureMain() {
@@ -141,58 +131,27 @@ bool SdlDevice::ensureMain() {
 }
 
 bool SdlDevice::frameSequentialRunning() const {
-    return main_ && main_->shown() && ddraw::InExclusiveMode() && composedValid_ && composed_[1] &&
-           stereo::CurrentMode() == stereo::Mode::FrameSequential;
-}
-
-void SdlDevice::showLabel(const std::string& text) {
-    label_ = text;
-    labelUntil_ = now() + kDriverLabelMs;
-    composedValid_ = false;
-    mainDirty_ = true;
-    dirty_ = true;
-}
-
-void SdlDevice::drawLabel(Pixmap& frame) const {
-    if (label_.empty()) return;
-    const text::Font* font = text::FindFont("MS Sans Serif", 14, true);
-    if (!font) return;
-    const int pad = 6;
-    const int w = text::TextWidth(font, label_) + 2 * pad;
-    const int h = text::LineHeight(font) + 2 * pad;
-    // The top-right corner: the program's own overlay uses the top-left.
-    const RECT band{frame.width - w - pad, pad, frame.width - pad, pad + h};
-    FillPixmap(frame, band, 0x000000);
-    text::DrawTextLineClipped(frame, band, band.left + pad, band.top + pad, label_, font, 0xFFFF00, false, 0);
+    return main_ && main_->shown() && exclusive() && composedValid_ && composed_[1] &&
+           frame_->mode == stereo::Mode::FrameSequential;
 }
 
 void SdlDevice::composeStereo() {
     composedValid_ = true;
     composed_[0].reset();
     composed_[1].reset();
-    const Pixmap* front = nullptr;
-    const Pixmap* back = nullptr;
-    if (!ddraw::GetStereoPair(&front, &back) || !front || !back) return;
-    const stereo::Mode mode = stereo::CurrentMode();
-    const int phases = mode == stereo::Mode::FrameSequential ? 2 : 1;
+    const int phases = frame_->hasEyes() && frame_->mode == stereo::Mode::FrameSequential ? 2 : 1;
     for (int phase = 0; phase < phases; ++phase) {
         composed_[phase] = CreatePixmap(layout_.placedWidth(), layout_.placedHeight(), 32);
         if (!composed_[phase]) return;
         // Composed where it lands, so that interleaved rows, columns and
         // checks fall on the screen's own pixels with the screen's parity.
-        stereo::Compose(mode, *front, *back, *composed_[phase], layout_.placed.left, layout_.placed.top, phase);
-        drawLabel(*composed_[phase]);
+        screen::ComposeOutput(*frame_, *composed_[phase], layout_.placed.left, layout_.placed.top, phase);
     }
 }
 
-void SdlDevice::drawDesktop(const std::vector<user::WindowView>& views) {
-    if (!desktop_ || desktop_->width != width_ || desktop_->height != height_) desktop_ = CreatePixmap(width_, height_, 32);
-    if (!desktop_) return;
-    FillPixmap(*desktop_, RECT{0, 0, width_, height_}, screen::kDesktopColor);
+void SdlDevice::drawDesktop() {
     // Dialogs and boxes have windows of their own.
-    for (const user::WindowView& view : views)
-        if (!view.layerDrawn) screen::DrawWindow(*desktop_, view, view.rect.left, view.rect.top);
-    drawLabel(*desktop_);
+    desktop_ = screen::RenderScreen(*frame_, 0, false);
 }
 
 void SdlDevice::drawMain() {
@@ -202,16 +161,11 @@ void SdlDevice::drawMain() {
         layout.frameHeight != layout_.frameHeight)
         composedValid_ = false;
     layout_ = layout;
-    const bool exclusive = ddraw::InExclusiveMode();
-    const bool quad = exclusive && stereo::CurrentMode() == stereo::Mode::QuadBuffer;
-    if (quad) {
-        const Pixmap* front = nullptr;
-        const Pixmap* back = nullptr;
-        if (ddraw::GetStereoPair(&front, &back) && front && back &&
-            quad_.present(*front, *back, WholeScreen(width_, height_), layout_.placed)) {
-            quadShowing_ = true;
-            return;
-        }
+    const bool quad = exclusive() && frame_->mode == stereo::Mode::QuadBuffer;
+    if (quad && frame_->hasEyes() &&
+        quad_.present(*frame_->left, *frame_->right, WholeScreen(width_, height_), layout_.placed)) {
+        quadShowing_ = true;
+        return;
     }
     if (quadShowing_) {
         quad_.hide();
@@ -219,55 +173,39 @@ void SdlDevice::drawMain() {
         main_->takeFocus();
     }
     main_->show();
-    main_->setVsync(exclusive && stereo::CurrentMode() == stereo::Mode::FrameSequential);
-    if (exclusive) {
+    main_->setVsync(exclusive() && frame_->mode == stereo::Mode::FrameSequential);
+    if (exclusive()) {
         if (!composedValid_) composeStereo();
         if (composed_[0]) {
             main_->upload(0, *composed_[0]);
             if (composed_[1]) main_->upload(1, *composed_[1]);
             main_->showSlot(composed_[1] ? phase_ : 0, layout_.placed);
-        } else {
-            // No stereo chain yet: the display mode's black screen.
-            std::unique_ptr<Pixmap> black = CreatePixmap(1, 1, 32);
-            if (black) main_->draw(*black, RECT{0, 0, 0, 0});
         }
         return;
     }
-    drawDesktop(user::VisibleWindows());
+    drawDesktop();
     if (desktop_) main_->draw(*desktop_, WholeScreen(width_, height_));
 }
 
-void SdlDevice::drawBox(const user::WindowView& view, const OutputLayout& layout) {
-    const int w = view.rect.right - view.rect.left, h = view.rect.bottom - view.rect.top;
-    if (w <= 0 || h <= 0) return;
-    const RECT onScreen = FrameToScreen(layout, view.rect);
-    BoxWindow& box = boxes_[view.hwnd];
+void SdlDevice::drawBox(const FrameWindow& window) {
+    const int w = window.rect.right - window.rect.left, h = window.rect.bottom - window.rect.top;
+    if (w <= 0 || h <= 0 || !window.pixels) return;
+    const HWND hwnd = reinterpret_cast<HWND>(window.id);
+    BoxWindow& box = boxes_[hwnd];
     bool created = false;
     if (!box.canvas) {
-        box.canvas = WindowCanvas::Create(view.caption.c_str(), onScreen, true);
+        box.canvas = WindowCanvas::Create(window.title.c_str(), window.rect, true);
         if (!box.canvas) {
-            boxes_.erase(view.hwnd);
+            boxes_.erase(hwnd);
             return;
         }
         created = true;
     }
-    box.desktopRect = view.rect;
-    box.canvas->moveTo(onScreen);
-    box.canvas->setTitle(view.caption.c_str());
-    std::unique_ptr<Pixmap> pixels = CreatePixmap(w, h, 32);
-    if (!pixels) return;
-    screen::DrawWindow(*pixels, view, 0, 0);
-    const int sw = onScreen.right - onScreen.left, sh = onScreen.bottom - onScreen.top;
-    if (sw != w || sh != h) {
-        // Under a display mode the box grows with the picture, as on a
-        // screen switched to the mode.
-        std::unique_ptr<Pixmap> scaled = CreatePixmap(sw, sh, 32);
-        if (!scaled) return;
-        StretchPixmap(*pixels, 0, 0, w, h, *scaled, 0, 0, sw, sh);
-        pixels = std::move(scaled);
-    }
+    box.desktopRect = window.rect;
+    box.canvas->moveTo(window.rect);
+    box.canvas->setTitle(window.title.c_str());
     box.canvas->show();
-    box.canvas->draw(*pixels, RECT{0, 0, sw, sh});
+    box.canvas->draw(*window.pixels, RECT{0, 0, w, h});
     if (created) box.canvas->takeFocus();
 }
 
@@ -283,7 +221,7 @@ void SdlDevice::focusTopWindow() {
 }
 
 void SdlDevice::updatePointer() {
-    const bool hidden = user::PointerHidden();
+    const bool hidden = frame_->pointerHidden;
     if (hidden == pointerHidden_) return;
     pointerHidden_ = hidden;
     SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
@@ -291,21 +229,18 @@ void SdlDevice::updatePointer() {
 
 void SdlDevice::refresh() {
     if (SdlClosed()) return;
-    dirty_ = false;
-    const std::vector<user::WindowView> views = user::VisibleWindows();
-    const bool exclusive = ddraw::InExclusiveMode();
-    bool application = exclusive;
+    bool application = exclusive();
     const char* title = "";
-    for (const user::WindowView& view : views) {
-        if (view.layerDrawn) continue;
+    for (const FrameWindow& window : frame_->windows) {
+        if (window.box) continue;
         application = true;
-        title = view.caption.c_str();  // what a task list names the screen by
+        title = window.title.c_str();  // what a task list names the screen by
     }
 
     if (application) {
         if (ensureMain()) {
             main_->setTitle(title);
-            if (!exclusive || mainDirty_ || !main_->shown()) drawMain();
+            if (mainDirty_ || !main_->shown()) drawMain();
         }
     } else {
         if (main_) main_->hide();
@@ -316,14 +251,18 @@ void SdlDevice::refresh() {
         mainDirty_ = true;
     }
 
-    const OutputLayout layout = currentLayout();
+    // While exclusive the boxes are part of the stereo frame; only outside
+    // it do they have windows of their own.
     std::set<HWND> alive;
     std::vector<HWND> order;
-    for (const user::WindowView& view : views) {
-        if (!view.layerDrawn) continue;
-        alive.insert(view.hwnd);
-        order.push_back(view.hwnd);
-        drawBox(view, layout);
+    if (!exclusive()) {
+        for (const FrameWindow& window : frame_->windows) {
+            if (!window.box) continue;
+            const HWND hwnd = reinterpret_cast<HWND>(window.id);
+            alive.insert(hwnd);
+            order.push_back(hwnd);
+            drawBox(window);
+        }
     }
     bool closed = false;
     for (auto it = boxes_.begin(); it != boxes_.end();) {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "platform/device/device.h"
+#include "platform/device/frame.h"
 #include "platform/device/sdl/beep_tone.h"
 #include "platform/device/sdl/key_map.h"
 #include "platform/device/sdl/output_layout.h"
 #include "platform/device/sdl/quad_buffer.h"
 #include "platform/device/sdl/window_canvas.h"
-#include "platform/user/window_list.h"
 
 namespace ov::sdl {
 
@@ -37,9 +37,7 @@ public:
     int desktopHeight() const override { return height_; }
     uint64_t now() override;
     void waitForInput(uint64_t deadline) override;
-    void presentStereo(const Pixmap& left, const Pixmap& right) override;
-    void desktopChanged() override { dirty_ = true; }
-    void displayModeChanged() override;
+    void showFrame(const std::shared_ptr<const Frame>& frame) override;
     void beep() override {
         if (!SdlClosed()) tone_.play();
     }
@@ -51,20 +49,19 @@ private:
         RECT desktopRect{0, 0, 0, 0};  // the layer's rect of it
     };
 
-    // Brings every SDL window in line with the layer's windows.
+    // Brings every SDL window in line with the frame.
     void refresh();
+    bool exclusive() const { return frame_->exclusive; }
     // The layer's screen as it lands on the real one.
     OutputLayout currentLayout() const;
     bool ensureMain();
     void drawMain();
     void composeStereo();
-    void drawDesktop(const std::vector<user::WindowView>& views);
-    void drawBox(const user::WindowView& view, const OutputLayout& layout);
+    void drawDesktop();
+    void drawBox(const FrameWindow& window);
     void focusTopWindow();
     void updatePointer();
     bool frameSequentialRunning() const;
-    void showLabel(const std::string& text);
-    void drawLabel(Pixmap& frame) const;
 
     // Input: true when something reached the message queue.
     bool handleEvent(const SDL_Event& event);
@@ -77,10 +74,10 @@ private:
     int width_;
     int height_;
     std::chrono::steady_clock::time_point start_;
+    std::shared_ptr<const Frame> frame_;
     std::unique_ptr<WindowCanvas> main_;
     std::map<HWND, BoxWindow> boxes_;
     std::vector<HWND> boxOrder_;  // bottom to top
-    bool dirty_ = true;
     bool mainDirty_ = true;
     bool composedValid_ = false;
     OutputLayout layout_;
@@ -89,8 +86,6 @@ private:
     std::unique_ptr<Pixmap> desktop_;
     int phase_ = 0;
     bool quadShowing_ = false;
-    std::string label_;
-    uint64_t labelUntil_ = 0;
     bool pointerHidden_ = false;
     // Application focus as SDL reports it, and as last told to the program.
     Uint32 focusedWindow_ = 0;

@@ -2,7 +2,7 @@
 // program's input, and the waiting in between.
 #include <algorithm>
 
-#include "platform/ddraw/ddraw_internal.h"
+#include "platform/device/frame_render.h"
 #include "platform/device/sdl/driver_keys.h"
 #include "platform/device/sdl/sdl_device.h"
 #include "platform/user/input.h"
@@ -18,6 +18,9 @@ constexpr uint64_t kMaxSleepMs = 1000;
 bool SdlDevice::desktopPoint(Uint32 windowId, int x, int y, POINT* point) const {
     if (main_ && main_->id() == windowId) {
         *point = ScreenToFrame(layout_, x, y);
+        // Boxes and dialogs lie in the eye views: a point of either eye's
+        // view is the same place of the layer's screen.
+        if (exclusive()) *point = screen::OutputToView(*frame_, layout_.frameWidth, layout_.frameHeight, point->x, point->y);
         return true;
     }
     for (const auto& entry : boxes_) {
@@ -39,11 +42,9 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
         const DriverKey driver = DriverKeyOf(sym, key.keysym.mod);
         if (driver != DriverKey::None) {
             takenKey_ = sym;
-            if (!key.repeat) {
-                showLabel(ApplyDriverKey(driver, quad_.available()));
-                mainDirty_ = true;
-            }
-            return false;
+            if (key.repeat) return false;
+            input::StereoSettingChanged(ApplyDriverKey(driver, quad_.available()));
+            return true;
         }
     } else if (sym == takenKey_) {
         takenKey_ = SDLK_UNKNOWN;
@@ -127,13 +128,7 @@ bool SdlDevice::handleEvent(const SDL_Event& event) {
 void SdlDevice::waitForInput(uint64_t deadline) {
     if (SdlClosed()) return;
     for (;;) {
-        if (!label_.empty() && now() >= labelUntil_) {
-            label_.clear();
-            composedValid_ = false;
-            mainDirty_ = true;
-            dirty_ = true;
-        }
-        if (dirty_ || mainDirty_) refresh();
+        if (mainDirty_) refresh();
         const uint64_t t = now();
         if (deadline != kNoDeadline && t >= deadline) return;
 
@@ -146,8 +141,7 @@ void SdlDevice::waitForInput(uint64_t deadline) {
             main_->showSlot(phase_, layout_.placed);
             while (SDL_PollEvent(&event)) fed |= handleEvent(event);
         } else {
-            uint64_t until = deadline;
-            if (!label_.empty()) until = std::min(until, labelUntil_);
+            const uint64_t until = deadline;
             uint64_t wait = until == kNoDeadline ? kMaxSleepMs : (until > t ? until - t : 0);
             wait = std::min(wait, kMaxSleepMs);
             if (SDL_WaitEventTimeout(&event, int(wait))) {

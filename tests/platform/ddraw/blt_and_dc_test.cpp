@@ -3,6 +3,7 @@
 #include "platform/ddraw/ddraw_fixture.h"
 #include "platform/ddraw/ddraw_internal.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/user/screen_frame.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ TEST_F(BltTest, HalvesOfAPictureTwiceTheDisplayWideCopyOneToOne) {
     ASSERT_NE(picture, nullptr);
     WritePixels(picture, Coordinates);
     Present(picture, 1280, 480);
-    EXPECT_EQ(Count(Events(), "present"), 2);
+    // Both eyes changed, and one frame shows them together.
+    EXPECT_EQ(Presents(), 1);
+    EXPECT_EQ(Presents(), 0) << "nothing changed since";
     const ov::Pixmap& l = Eye(true);
     const ov::Pixmap& r = Eye(false);
     for (int y = 0; y < 480; ++y)
@@ -72,7 +75,7 @@ TEST_F(BltTest, OddAndDegenerateWidthsDrawWhatTheRectanglesSay) {
     Present(picture, 641, 480);
     EXPECT_EQ(ov::ReadRgb(Eye(true), 639, 0), Coordinates(319, 0));
     EXPECT_EQ(ov::ReadRgb(Eye(false), 639, 0), Coordinates(639, 0));
-    Events();
+    Presents();
 
     // 1 wide: both rectangles are empty; nothing is drawn or presented.
     LPDIRECTDRAWSURFACE4 thin = CreateOffscreen(1, 480);
@@ -83,7 +86,7 @@ TEST_F(BltTest, OddAndDegenerateWidthsDrawWhatTheRectanglesSay) {
     RECT alsoEmpty = {0, 0, 0, 480};
     EXPECT_EQ(back->Blt(nullptr, thin, &alsoEmpty, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
     EXPECT_EQ(ov::ReadRgb(Eye(true), 639, 0), Coordinates(319, 0));
-    EXPECT_EQ(Count(Events(), "present"), 0);
+    EXPECT_EQ(Presents(), 0);
 
     RECT outside = {0, 0, 2, 480};
     EXPECT_EQ(front->Blt(nullptr, thin, &outside, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
@@ -122,7 +125,7 @@ TEST_F(BltTest, ColourFillWritesAPixelValueOfTheSurfacesFormat) {
     fx.dwSize = sizeof(fx);
     fx.dwFillColor = 0x00336699;
     ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-    EXPECT_EQ(Count(Events(), "present"), 1);
+    EXPECT_EQ(Presents(), 1);
     EXPECT_EQ(ov::ReadRgb(Eye(false), 0, 0), 0x336699u);
     EXPECT_EQ(ov::ReadRgb(Eye(false), 639, 479), 0x336699u);
     EXPECT_EQ(ov::ReadRgb(Eye(true), 0, 0), 0u);
@@ -138,7 +141,7 @@ TEST_F(BltTest, ColourFillWritesAPixelValueOfTheSurfacesFormat) {
     fx.dwSize = 99;
     EXPECT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DDERR_INVALIDPARAMS);
     EXPECT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, nullptr), DDERR_INVALIDPARAMS);
-    EXPECT_EQ(Count(Events(), "present"), 1);
+    EXPECT_EQ(Presents(), 1);
 }
 
 TEST_F(DirectDrawTest, ColourFillIn16BitsIsRgb565) {
@@ -157,9 +160,10 @@ TEST_F(DirectDrawTest, ColourFillIn16BitsIsRgb565) {
         RECT left = {0, 0, 640, 480};
         ASSERT_EQ(front->Blt(nullptr, picture, &left, DDBLT_WAIT, nullptr), DD_OK);
         EXPECT_EQ(ov::ReadRgb(Eye(true), 320, 240), c.rgb) << std::hex << c.value;
+        ov::user::PresentFrame();
     }
     // Filling an off-screen picture shows nothing; the blits onto the front do.
-    EXPECT_EQ(Count(Events(), "present"), 5);
+    EXPECT_EQ(Presents(), 5);
 }
 
 TEST_F(BltTest, DrawingThroughTheSurfaceDcPresentsOnRelease) {
@@ -173,7 +177,7 @@ TEST_F(BltTest, DrawingThroughTheSurfaceDcPresentsOnRelease) {
     ov::FillPixmap(*ov::gdi::DcPixels(dc), RECT{0, 0, 5, 5}, 0x0000FF);
     EXPECT_EQ(front->ReleaseDC(reinterpret_cast<HDC>(0x1234)), DDERR_INVALIDPARAMS);
     EXPECT_EQ(front->ReleaseDC(dc), DD_OK);
-    EXPECT_EQ(Count(Events(), "present"), 1);
+    EXPECT_EQ(Presents(), 1);
     EXPECT_EQ(ov::ReadRgb(Eye(true), 4, 4), 0x0000FFu);
     EXPECT_EQ(front->ReleaseDC(dc), DDERR_NODC);
 
@@ -184,7 +188,7 @@ TEST_F(BltTest, DrawingThroughTheSurfaceDcPresentsOnRelease) {
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(picture->GetDC(&dc), DD_OK);
     EXPECT_EQ(picture->ReleaseDC(dc), DD_OK);
-    EXPECT_EQ(Count(Events(), "present"), 1);
+    EXPECT_EQ(Presents(), 1);
     EXPECT_EQ(front->Restore(), DD_OK);
 }
 

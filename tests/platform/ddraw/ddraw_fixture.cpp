@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/ddraw/ddraw_internal.h"
+#include "platform/user/screen_frame.h"
 #include "platform/device/device.h"
 #include "platform/faults/faults.h"
 #include "platform/gdi/gdi_internal.h"
@@ -100,6 +101,11 @@ const ov::Pixmap& DirectDrawTest::Eye(bool left) {
     static const ov::Pixmap empty;
     if (!l || !r) return empty;
     return left ? *l : *r;
+}
+
+int DirectDrawTest::Presents() {
+    ov::user::PresentFrame();
+    return Count(Events(), "present");
 }
 
 std::vector<std::string> DirectDrawTest::Events() {

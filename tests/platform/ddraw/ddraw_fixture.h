@@ -31,6 +31,10 @@ protected:
     // The stereo pair's pixels (front: left eye), read without presenting.
     const ov::Pixmap& Eye(bool left);
 
+    // The message loop's idle moment: the frame is shown. The number of
+    // `present` lines traced since the last look at the trace.
+    int Presents();
+
     // Trace events written since SetUp (or since the last call), in order.
     std::vector<std::string> Events();
     int Count(const std::vector<std::string>& events, const std::string& name);

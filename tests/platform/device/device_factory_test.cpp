@@ -59,7 +59,7 @@ public:
     int desktopHeight() const override { return 2; }
     uint64_t now() override { return 777; }
     void waitForInput(uint64_t) override {}
-    void presentStereo(const Pixmap&, const Pixmap&) override {}
+    void showFrame(const std::shared_ptr<const Frame>&) override {}
     void beep() override {}
     bool stereoChainAvailable() override { return true; }
 };

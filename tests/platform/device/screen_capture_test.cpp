@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/headless/headless_device.h"
-#include "platform/device/screen_render.h"
+#include "platform/device/frame_render.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/text.h"
+#include "platform/user/screen_frame.h"
 #include "platform/user/window_list.h"
+#include "platform/user/window_paint.h"
 #include "platform/win32.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
@@ -52,7 +54,7 @@ TEST_F(ScreenCapture, ShowsTheDesktopWithTheProgramsWindow) {
 
     const std::string path = dir_.file("screen.png");
     std::string error;
-    ASSERT_TRUE(CaptureScreen(path, &error)) << error;
+    ASSERT_TRUE(CaptureScreen(user::BuildFrame().get(), path, &error)) << error;
     ovtest::Image image;
     ASSERT_TRUE(ovtest::ReadPng(path, &image));
     ASSERT_EQ(image.width, 640);
@@ -80,7 +82,7 @@ TEST_F(ScreenCapture, ShowsTheDesktopWithTheProgramsWindow) {
     EXPECT_GT(green, 10);
     DestroyWindow(hwnd);
 
-    ASSERT_TRUE(CaptureScreen(path, &error)) << error;
+    ASSERT_TRUE(CaptureScreen(user::BuildFrame().get(), path, &error)) << error;
     ASSERT_TRUE(ovtest::ReadPng(path, &image));
     EXPECT_EQ(image.at(110, 60), screen::kDesktopColor) << "the destroyed window is gone";
 }
@@ -107,7 +109,7 @@ TEST_F(ScreenCapture, DrawsALayerBoxWithCaptionButtonsAndText) {
 
     auto out = CreatePixmap(240, 150, 32);
     FillPixmap(*out, RECT{0, 0, 240, 150}, 0x3A6EA5);
-    screen::DrawWindow(*out, box, box.rect.left, box.rect.top);
+    user::DrawWindow(*out, box, box.rect.left, box.rect.top);
 
     EXPECT_EQ(ReadRgb(*out, 19, 10), 0x3A6EA5u);
     EXPECT_EQ(ReadRgb(*out, 219, 129), 0x000000u);  // the frame's dark outer edge

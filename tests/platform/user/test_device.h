@@ -53,8 +53,10 @@ public:
         PostQuitMessage(99);
     }
 
-    void presentStereo(const ov::Pixmap&, const ov::Pixmap&) override {}
-    void desktopChanged() override { ++desktopChanges; }
+    void showFrame(const std::shared_ptr<const ov::Frame>& shown) override {
+        frame = shown;
+        ++frames;
+    }
     void beep() override { ++beeps; }
     bool stereoChainAvailable() override { return true; }
 
@@ -69,7 +71,8 @@ public:
     uint64_t now_ = 0;
     int waits = 0;
     int beeps = 0;
-    int desktopChanges = 0;
+    int frames = 0;
+    std::shared_ptr<const ov::Frame> frame;  // the last one shown
     bool starved = false;
 
 private:

@@ -1,15 +1,12 @@
-#include "platform/device/screen_render.h"
+#include "platform/user/window_paint.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/ddraw/ddraw_internal.h"
-#include "platform/device/screen_mode.h"
 #include "platform/gdi/text.h"
-#include "platform/stereo/stereo.h"
 
-namespace ov::screen {
+namespace ov::user {
 namespace {
 
 // The classic three-dimensional palette of dialogs.
@@ -118,7 +115,7 @@ std::vector<std::string> WrapLines(const text::Font* font, const std::string& te
     return lines;
 }
 
-void DrawStaticText(Pixmap& target, const RECT& r, const user::ControlView& control, const text::Font* font) {
+void DrawStaticText(Pixmap& target, const RECT& r, const ControlView& control, const text::Font* font) {
     const int lineHeight = text::LineHeight(font);
     const DWORD align = control.style & 0x1F;
     // The layer wrapped the text when it laid the control out; a view made
@@ -137,9 +134,9 @@ void DrawStaticText(Pixmap& target, const RECT& r, const user::ControlView& cont
     }
 }
 
-void DrawButton(Pixmap& target, const RECT& r, const user::ControlView& control, const text::Font* font) {
+void DrawButton(Pixmap& target, const RECT& r, const ControlView& control, const text::Font* font) {
     RECT body = r;
-    if (control.kind == user::ControlKind::DefPushButton) {
+    if (control.kind == ControlKind::DefPushButton) {
         // The default button wears an extra dark frame.
         Edge(target, body, kDark, kDark);
         body = Inset(body, 1);
@@ -153,7 +150,7 @@ void DrawButton(Pixmap& target, const RECT& r, const user::ControlView& control,
     if (control.focused) FocusRect(target, Inset(body, 3));
 }
 
-void DrawBitmap(Pixmap& target, const RECT& r, const user::ControlView& control) {
+void DrawBitmap(Pixmap& target, const RECT& r, const ControlView& control) {
     RECT inner = r;
     if (control.style & SS_SUNKEN) {
         Edge(target, r, kShadow, kHighlight);
@@ -183,13 +180,13 @@ void DrawCloseBox(Pixmap& target, const RECT& box) {
 }
 
 // Frame and caption bar; returns the caption's rectangle.
-RECT DrawFrame(Pixmap& target, const user::WindowView& window, const RECT& outer, const RECT& closeBox,
+RECT DrawFrame(Pixmap& target, const WindowView& window, const RECT& outer, const RECT& closeBox,
                const text::Font* font) {
     Fill(target, outer, kFace);
     Edge(target, outer, kLight, kDark);
     Edge(target, Inset(outer, 1), kHighlight, kShadow);
-    const int f = user::kFrameWidth;
-    const RECT caption{outer.left + f, outer.top + f, outer.right - f, outer.top + f + user::kCaptionHeight - 1};
+    const int f = kFrameWidth;
+    const RECT caption{outer.left + f, outer.top + f, outer.right - f, outer.top + f + kCaptionHeight - 1};
     Fill(target, caption, window.active ? kActiveCaption : kInactiveCaption);
     LONG textRight = caption.right - 2;
     if (!Empty(closeBox)) {
@@ -205,12 +202,12 @@ RECT DrawFrame(Pixmap& target, const user::WindowView& window, const RECT& outer
 
 }  // namespace
 
-void DrawWindow(Pixmap& target, const user::WindowView& window, int originX, int originY) {
+void DrawWindow(Pixmap& target, const WindowView& window, int originX, int originY) {
     const int dx = originX - window.rect.left;
     const int dy = originY - window.rect.top;
     const RECT outer = Offset(window.rect, dx, dy);
-    const RECT client = Offset(RECT{window.clientOrigin.x, window.clientOrigin.y, window.rect.right - user::kFrameWidth,
-                                    window.rect.bottom - user::kFrameWidth},
+    const RECT client = Offset(RECT{window.clientOrigin.x, window.clientOrigin.y, window.rect.right - kFrameWidth,
+                                    window.rect.bottom - kFrameWidth},
                                dx, dy);
     if (!window.layerDrawn) {
         // An application window: what its paint drew, and a frame only when
@@ -224,16 +221,16 @@ void DrawWindow(Pixmap& target, const user::WindowView& window, int originX, int
     }
     const text::Font* font = window.font ? window.font : DialogFont();
     DrawFrame(target, window, outer, Offset(window.closeBox, dx, dy), CaptionFont());
-    const RECT clientArea = Intersect(client, Inset(outer, user::kFrameWidth));
-    for (const user::ControlView& control : window.controls) {
+    const RECT clientArea = Intersect(client, Inset(outer, kFrameWidth));
+    for (const ControlView& control : window.controls) {
         const RECT r = Offset(control.rect, window.clientOrigin.x + dx, window.clientOrigin.y + dy);
         if (Empty(Intersect(r, clientArea))) continue;
         switch (control.kind) {
-        case user::ControlKind::PushButton:
-        case user::ControlKind::DefPushButton:
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
             DrawButton(target, r, control, font);
             break;
-        case user::ControlKind::Text: {
+        case ControlKind::Text: {
             // Substituted faces run wider than the ones the templates were
             // laid out for, so a text may wrap past its rectangle: its lines
             // go on below it rather than being lost.
@@ -241,48 +238,11 @@ void DrawWindow(Pixmap& target, const user::WindowView& window, int originX, int
             DrawStaticText(target, Intersect(room, clientArea), control, font);
             break;
         }
-        case user::ControlKind::Bitmap:
+        case ControlKind::Bitmap:
             DrawBitmap(target, r, control);
             break;
         }
     }
 }
 
-std::unique_ptr<Pixmap> RenderStereoOutput(int phase) {
-    const Pixmap* front = nullptr;
-    const Pixmap* back = nullptr;
-    if (!ddraw::GetStereoPair(&front, &back) || !front || !back) return nullptr;
-    const stereo::Mode mode = stereo::CurrentMode();
-    int width = 0, height = 0;
-    stereo::OutputSize(mode, front->width, front->height, &width, &height);
-    std::unique_ptr<Pixmap> out = CreatePixmap(width, height, 32);
-    if (!out) return nullptr;
-    stereo::Compose(mode, *front, *back, *out, 0, 0, phase);
-    return out;
-}
-
-std::unique_ptr<Pixmap> RenderScreen(int phase) {
-    const std::vector<user::WindowView> windows = user::VisibleWindows();
-    std::unique_ptr<Pixmap> out;
-    if (ddraw::InExclusiveMode()) {
-        out = RenderStereoOutput(phase);
-        if (!out) {
-            const ScreenMode mode = CurrentScreenMode();
-            out = CreatePixmap(mode.width, mode.height, 32);  // zeroed: black
-            if (!out) return nullptr;
-        }
-        // The program's own window lies under the stereo output; only the
-        // layer's boxes show over it.
-        for (const user::WindowView& window : windows)
-            if (window.layerDrawn) DrawWindow(*out, window, window.rect.left, window.rect.top);
-        return out;
-    }
-    const ScreenMode desktop = DesktopMode();
-    out = CreatePixmap(desktop.width, desktop.height, 32);
-    if (!out) return nullptr;
-    Fill(*out, RECT{0, 0, out->width, out->height}, kDesktopColor);
-    for (const user::WindowView& window : windows) DrawWindow(*out, window, window.rect.left, window.rect.top);
-    return out;
-}
-
-}  // namespace ov::screen
+}  // namespace ov::user

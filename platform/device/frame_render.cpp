@@ -1,0 +1,173 @@
+#include "platform/device/frame_render.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/gdi/text.h"
+
+namespace ov::screen {
+namespace {
+
+// The stereo driver's label, in the eye view's own pixels (640 x 480 for
+// the viewer): the output's scaling then scales it with the picture.
+constexpr int kLabelPoints = 14;
+constexpr int kLabelPad = 6;
+
+bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// The anaglyph modes mix both eyes into each pixel's colour: a box drawn
+// into both eyes would come out tinted, so it goes over the composed output
+// as it would over a plain picture. In every other mode a pixel shows one
+// eye, and a box drawn into both lands whole in each eye's own place.
+bool OverlaysGoOverOutput(stereo::Mode mode) {
+    switch (mode) {
+    case stereo::Mode::Anaglyph:
+    case stereo::Mode::AnaglyphColor:
+    case stereo::Mode::AnaglyphGray:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Overlay {
+    RECT rect;  // eye view coordinates
+    const Pixmap* pixels;
+};
+
+std::unique_ptr<Pixmap> RenderLabel(const std::string& text, int scale) {
+    const text::Font* font = text::FindFont("MS Sans Serif", kLabelPoints * scale, true);
+    if (!font || text.empty()) return nullptr;
+    const int pad = kLabelPad * scale;
+    std::unique_ptr<Pixmap> label =
+        CreatePixmap(text::TextWidth(font, text) + 2 * pad, text::LineHeight(font) + 2 * pad, 32);
+    if (!label) return nullptr;
+    text::DrawTextLineClipped(*label, RECT{0, 0, label->width, label->height}, pad, pad, text, font, 0xFFFF00,
+                              false, 0);
+    return label;
+}
+
+// The top-right corner: the program's own overlay uses the top-left.
+RECT LabelRect(const Pixmap& label, int screenWidth, int scale) {
+    const int pad = kLabelPad * scale;
+    return RECT{screenWidth - label.width - pad, pad, screenWidth - pad, pad + label.height};
+}
+
+void Place(const Pixmap& pixels, Pixmap& target, const RECT& r) {
+    StretchPixmap(pixels, 0, 0, pixels.width, pixels.height, target, r.left, r.top, r.right - r.left,
+                  r.bottom - r.top);
+}
+
+RECT Scaled(const RECT& r, int fromW, int fromH, int toW, int toH) {
+    auto map = [](LONG v, int from, int to) { return LONG(int64_t(v) * to / std::max(from, 1)); };
+    return RECT{map(r.left, fromW, toW), map(r.top, fromH, toH), map(r.right, fromW, toW), map(r.bottom, fromH, toH)};
+}
+
+// The eye views with the overlays drawn into each, or the frame's own views
+// when there is nothing to draw.
+void ViewsWithOverlays(const Frame& frame, const std::vector<Overlay>& overlays,
+                       std::shared_ptr<const Pixmap>* left, std::shared_ptr<const Pixmap>* right) {
+    *left = frame.left;
+    *right = frame.right;
+    if (overlays.empty()) return;
+    auto draw = [&](const std::shared_ptr<const Pixmap>& view) -> std::shared_ptr<const Pixmap> {
+        std::shared_ptr<Pixmap> copy = CreatePixmap(view->width, view->height, 32);
+        if (!copy) return view;
+        StretchPixmap(*view, 0, 0, view->width, view->height, *copy, 0, 0, view->width, view->height);
+        for (const Overlay& overlay : overlays) Place(*overlay.pixels, *copy, overlay.rect);
+        return copy;
+    };
+    *left = draw(frame.left);
+    *right = draw(frame.right);
+}
+
+}  // namespace
+
+int DesktopScale(int desktopHeight) { return std::max(1, (desktopHeight + 540) / 1080); }
+
+void NaturalOutputSize(const Frame& frame, int* width, int* height) {
+    if (!frame.hasEyes()) {
+        *width = frame.viewWidth;
+        *height = frame.viewHeight;
+        return;
+    }
+    stereo::OutputSize(frame.mode, frame.left->width, frame.left->height, width, height);
+}
+
+bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase) {
+    const int viewW = frame.hasEyes() ? frame.left->width : frame.viewWidth;
+    const int viewH = frame.hasEyes() ? frame.left->height : frame.viewHeight;
+    std::vector<Overlay> overlays;
+    for (const FrameWindow& window : frame.windows)
+        if (window.box && window.pixels) overlays.push_back(Overlay{window.rect, window.pixels.get()});
+    std::unique_ptr<Pixmap> label = RenderLabel(frame.label, 1);
+    if (label) overlays.push_back(Overlay{LabelRect(*label, viewW, 1), label.get()});
+
+    // Without a stereo chain the display mode's screen is black, and what
+    // the layer draws lies on it as on a plain picture.
+    const bool over = !frame.hasEyes() || OverlaysGoOverOutput(frame.mode);
+    if (frame.hasEyes()) {
+        std::shared_ptr<const Pixmap> left, right;
+        ViewsWithOverlays(frame, over ? std::vector<Overlay>() : overlays, &left, &right);
+        // Compose applies the eye swap of the stereo settings; the frame's
+        // own word on it is what counts.
+        const bool exchange = frame.swapEyes != stereo::EyesSwapped();
+        stereo::Compose(frame.mode, exchange ? *right : *left, exchange ? *left : *right, out, originX, originY,
+                        phase);
+    } else {
+        FillPixmap(out, RECT{0, 0, out.width, out.height}, 0x000000);
+    }
+    if (over)
+        for (const Overlay& overlay : overlays)
+            Place(*overlay.pixels, out, Scaled(overlay.rect, viewW, viewH, out.width, out.height));
+    return frame.hasEyes();
+}
+
+std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase, bool withBoxes) {
+    if (frame.exclusive) {
+        int width = 0, height = 0;
+        NaturalOutputSize(frame, &width, &height);
+        std::unique_ptr<Pixmap> out = CreatePixmap(std::max(width, 1), std::max(height, 1), 32);  // black
+        if (out) ComposeOutput(frame, *out, 0, 0, phase);
+        return out;
+    }
+    std::unique_ptr<Pixmap> out = CreatePixmap(std::max(frame.viewWidth, 1), std::max(frame.viewHeight, 1), 32);
+    if (!out) return nullptr;
+    FillPixmap(*out, RECT{0, 0, out->width, out->height}, kDesktopColor);
+    for (const FrameWindow& window : frame.windows) {
+        if (!window.pixels || (window.box && !withBoxes) || Empty(window.rect)) continue;
+        Place(*window.pixels, *out, window.rect);
+    }
+    const int scale = DesktopScale(out->height);
+    if (std::unique_ptr<Pixmap> label = RenderLabel(frame.label, scale))
+        Place(*label, *out, LabelRect(*label, out->width, scale));
+    return out;
+}
+
+POINT OutputToView(const Frame& frame, int outWidth, int outHeight, int x, int y) {
+    const int viewW = frame.hasEyes() ? frame.left->width : frame.viewWidth;
+    const int viewH = frame.hasEyes() ? frame.left->height : frame.viewHeight;
+    outWidth = std::max(outWidth, 1);
+    outHeight = std::max(outHeight, 1);
+    int spanW = outWidth, spanH = outHeight;
+    // Where the output holds each eye in a band of its own, a point in
+    // either band means the same place of the view.
+    switch (frame.hasEyes() ? frame.mode : stereo::Mode::None) {
+    case stereo::Mode::SideBySide:
+    case stereo::Mode::HalfSideBySide:
+        spanW = std::max(outWidth / 2, 1);
+        x %= spanW;
+        break;
+    case stereo::Mode::TopBottom:
+    case stereo::Mode::HalfTopBottom:
+        spanH = std::max(outHeight / 2, 1);
+        y %= spanH;
+        break;
+    default:
+        break;
+    }
+    return POINT{LONG((2 * int64_t(x) + 1) * viewW / (2 * spanW)), LONG((2 * int64_t(y) + 1) * viewH / (2 * spanH))};
+}
+
+}  // namespace ov::screen
