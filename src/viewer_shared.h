@@ -7,7 +7,7 @@
 #include "platform/ddraw.h"
 #include "platform/win32.h"
 
-// The caption of the main window and of every message box.
+// The title of the main window and the caption of a fatal start-up error.
 #define VIEWER_TITLE "Tavrel Binovue-Screenshot Viewer"
 
 // Both start-up buffers hold 256 bytes; a longer text is refused, never cut.

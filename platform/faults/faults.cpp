@@ -24,12 +24,12 @@ FaultState& State() {
     return state;
 }
 
-void Parse(const char* spec, FaultState& state) {
+void Parse(const char* faultList, FaultState& state) {
     state.faults.clear();
     state.calls.clear();
     state.loaded = true;
-    if (!spec) return;
-    std::string text(spec);
+    if (!faultList) return;
+    std::string text(faultList);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(',', start);
@@ -62,10 +62,10 @@ bool FaultFires(const char* name) {
     return false;
 }
 
-void SetFaults(const char* spec) {
+void SetFaults(const char* faultList) {
     FaultState& state = State();
-    if (spec) {
-        Parse(spec, state);
+    if (faultList) {
+        Parse(faultList, state);
     } else {
         Parse(std::getenv("OCULVIEW_FAULTS"), state);
     }

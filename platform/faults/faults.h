@@ -11,7 +11,7 @@ bool FaultFires(const char* name);
 
 // Test seam: replaces the fault list (the same syntax as OCULVIEW_FAULTS) and
 // resets the call counts. Null reads OCULVIEW_FAULTS again.
-void SetFaults(const char* spec);
+void SetFaults(const char* faultList);
 
 }  // namespace ov
 

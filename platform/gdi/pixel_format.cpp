@@ -362,7 +362,7 @@ void RowConverter::Convert(const uint8_t* src, int srcX0, const int* columns, ui
     case Path::Rgb565To32: {
         uint8_t* out = dst + size_t(dstX0) * 4;
         for (int i = 0; i < count; ++i)
-            Store32(out + size_t(i) * 4, Rgb565To32(Load16(src + size_t(columns ? columns[i] : srcX0 + i) * 2)));
+            Store32(out + size_t(i) * 4, WidenRgb565(Load16(src + size_t(columns ? columns[i] : srcX0 + i) * 2)));
         return;
     }
     case Path::Bgr24To32: {

@@ -61,8 +61,12 @@ private:
     std::unordered_map<uint32_t, uint8_t> nearest_;
 };
 
-inline uint32_t Rgb565To32(uint32_t p) {
-    uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+// An RGB565 pixel as 0x00RRGGBB, each channel widened by repeating its top
+// bits (so that white stays white). T may be a vector of 32-bit lanes, which
+// widens a few pixels at once.
+template <typename T>
+inline T WidenRgb565(T p) {
+    const T r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
     return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
 }
 

@@ -75,7 +75,7 @@ uint32_t ReadRgb(const Pixmap& pixmap, int x, int y) {
             v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         }
         // The display formats come first: stereo composition reads every pixel here.
-        if (pixels::IsRgb565(pixmap)) return pixels::Rgb565To32(v);
+        if (pixels::IsRgb565(pixmap)) return pixels::WidenRgb565(v);
         if (pixels::IsXrgb8888(pixmap)) return v & 0xFFFFFF;
         return pixels::Channel(pixmap.masks[0]).Widen(v) << 16 | pixels::Channel(pixmap.masks[1]).Widen(v) << 8 |
                pixels::Channel(pixmap.masks[2]).Widen(v);

@@ -49,8 +49,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr Clock::duration kReuseWindow = std::chrono::seconds(2);
+constexpr std::chrono::nanoseconds kReuseWindow = std::chrono::seconds(2);
 // Coarser than any clock tick of a local file system (FAT's is two seconds).
 constexpr int64_t kSettleSeconds = 2;
 
@@ -67,8 +66,8 @@ struct Entry {
 struct FolderReading {
     dev_t device = 0;
     ino_t inode = 0;
-    struct timespec modified {}, changed {};
-    Clock::time_point taken;
+    struct timespec modified = {}, changed = {};
+    struct timespec taken = {};
     bool trusted = false;  // the folder had settled when it was read
     std::vector<Entry> entries;
     std::string names;  // one block, each name ended by a zero: a large folder costs no allocation per entry
@@ -92,6 +91,7 @@ struct SearchTable {
     std::mutex lock;
     std::unordered_map<HANDLE, std::unique_ptr<Search>> searches;
     std::shared_ptr<FolderReading> lastReading;
+    ov::FolderSnapshotClock clock = nullptr;
 };
 
 SearchTable& Table() {
@@ -103,10 +103,24 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool StillValid(const FolderReading& reading, const struct stat& folder) {
+struct timespec Now(const SearchTable& table) {
+    if (table.clock) return table.clock();
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+std::chrono::nanoseconds Elapsed(const struct timespec& from, const struct timespec& to) {
+    return std::chrono::seconds(to.tv_sec - from.tv_sec) + std::chrono::nanoseconds(to.tv_nsec - from.tv_nsec);
+}
+
+// A wall clock set back makes a reading look younger than it is: it is then
+// not trusted at all.
+bool StillValid(const FolderReading& reading, const struct stat& folder, const struct timespec& now) {
+    std::chrono::nanoseconds age = Elapsed(reading.taken, now);
     return reading.trusted && reading.device == folder.st_dev && reading.inode == folder.st_ino &&
            SameTime(reading.modified, folder.st_mtim) && SameTime(reading.changed, folder.st_ctim) &&
-           Clock::now() - reading.taken < kReuseWindow;
+           age >= std::chrono::nanoseconds(0) && age < kReuseWindow;
 }
 
 bool Settled(const struct stat& folder, const struct timespec& now) {
@@ -115,15 +129,13 @@ bool Settled(const struct stat& folder, const struct timespec& now) {
 }
 
 // Null when the folder cannot be listed (errno set).
-std::shared_ptr<FolderReading> ReadFolder(int folderFd, const struct stat& info) {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
+std::shared_ptr<FolderReading> ReadFolder(int folderFd, const struct stat& info, const struct timespec& now) {
     auto reading = std::make_shared<FolderReading>();
     reading->device = info.st_dev;
     reading->inode = info.st_ino;
     reading->modified = info.st_mtim;
     reading->changed = info.st_ctim;
-    reading->taken = Clock::now();
+    reading->taken = now;
     reading->trusted = Settled(info, now);
     int listing = dup(folderFd);
     DIR* folder = listing >= 0 ? fdopendir(listing) : nullptr;
@@ -281,10 +293,11 @@ extern "C" HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     }
     SearchTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    if (table.lastReading && StillValid(*table.lastReading, info)) {
+    struct timespec now = Now(table);
+    if (table.lastReading && StillValid(*table.lastReading, info, now)) {
         search->reading = table.lastReading;
     } else {
-        search->reading = ReadFolder(search->folder, info);
+        search->reading = ReadFolder(search->folder, info, now);
         if (!search->reading) {
             ov::SetLastErrorFromErrno(errno);
             return INVALID_HANDLE_VALUE;
@@ -351,4 +364,10 @@ void ov::ForgetFolderSnapshots() {
     SearchTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     table.lastReading.reset();
+}
+
+void ov::SetFolderSnapshotClock(FolderSnapshotClock clock) {
+    SearchTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.clock = clock;
 }

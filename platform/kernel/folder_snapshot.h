@@ -4,7 +4,15 @@
 #ifndef PLATFORM_KERNEL_FOLDER_SNAPSHOT_H
 #define PLATFORM_KERNEL_FOLDER_SNAPSHOT_H
 
+#include <time.h>
+
 namespace ov {
+
+// The wall clock a kept reading is judged by, the clock the folder's own
+// times are on. Tests put in one that runs ahead, so that a folder settles
+// and a reading ages without waiting; null puts the system's back.
+using FolderSnapshotClock = struct timespec (*)();
+void SetFolderSnapshotClock(FolderSnapshotClock clock);
 
 // Drops the kept reading, so that the next search reads its folder afresh
 // (benchmarks measuring a cold listing).

@@ -2,28 +2,6 @@
 
 namespace ov::resources {
 
-namespace {
-
-void AppendUtf8(uint32_t cp, std::string* out) {
-    if (cp < 0x80) {
-        out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | cp >> 6));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | cp >> 12));
-        out->push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | cp >> 18));
-        out->push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-}  // namespace
-
 bool Utf16ToUtf8(const ByteView& bytes, uint64_t offset, uint64_t units, std::string* out) {
     if (units > bytes.size() / 2 || !bytes.Has(offset, units * 2)) return false;
     out->clear();

@@ -6,18 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixmap.h"
 #include "platform/stereo/stereo.h"
 
 namespace ov::stereo {
 
-// An RGB565 pixel as 0x00RRGGBB, each channel widened by repeating its top
-// bits (so that white stays white).
-template <typename T>
-inline T WidenRgb565(T p) {
-    const T r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
-    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-}
+using pixels::WidenRgb565;
 
 // One eye scaled onto a width x height region: source x for each region
 // column and source y for each region row, by

@@ -6,6 +6,11 @@
 #include "platform/win32.h"
 #include "viewer_shared.h"
 
+// The display mode the stereo driver works in.
+#define DISPLAY_WIDTH 640
+#define DISPLAY_HEIGHT 480
+#define DISPLAY_BITS 16
+
 HRESULT ShowFatalError(HWND window, HRESULT result, const char* text, ...);
 
 #endif

@@ -8,24 +8,19 @@ DisplayStateRecord DisplayState;
 
 #define FATAL_TEXT_SIZE 128
 
-HRESULT InitDisplay(HWND mainWindow, IDirectDraw** firstInterface)
-{
+HRESULT InitDisplay(HWND mainWindow, IDirectDraw** firstInterface) {
     *firstInterface = NULL;
     HRESULT result = DirectDrawCreate(NULL, firstInterface, NULL);
-    if (result != DD_OK)
-        return ShowFatalError(mainWindow, result, "DirectDrawCreate FAILED");
+    if (result != DD_OK) return ShowFatalError(mainWindow, result, "DirectDrawCreate FAILED");
 
     result = (*firstInterface)->QueryInterface(&IID_IDirectDraw4, (void**)&DisplayState.directDraw);
-    if (result != DD_OK)
-        return ShowFatalError(mainWindow, result, "QueryInterface FAILED");
+    if (result != DD_OK) return ShowFatalError(mainWindow, result, "QueryInterface FAILED");
 
     result = DisplayState.directDraw->SetCooperativeLevel(mainWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
-    if (result != DD_OK)
-        return ShowFatalError(mainWindow, result, "SetCooperativeLevel FAILED");
+    if (result != DD_OK) return ShowFatalError(mainWindow, result, "SetCooperativeLevel FAILED");
 
-    result = DisplayState.directDraw->SetDisplayMode(640, 480, 16, 0, 0);
-    if (result != DD_OK)
-        return ShowFatalError(mainWindow, result, "SetDisplayMode FAILED");
+    result = DisplayState.directDraw->SetDisplayMode(DISPLAY_WIDTH, DISPLAY_HEIGHT, DISPLAY_BITS, 0, 0);
+    if (result != DD_OK) return ShowFatalError(mainWindow, result, "SetDisplayMode FAILED");
 
     // The stereo driver shows the front surface to the left eye and the back
     // surface to the right; the chain is never flipped.
@@ -34,24 +29,21 @@ HRESULT InitDisplay(HWND mainWindow, IDirectDraw** firstInterface)
     desc.dwSize = sizeof desc;
     desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     desc.dwBackBufferCount = 1;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_PRIMARYSURFACELEFT | DDSCAPS_FLIP | DDSCAPS_COMPLEX |
-                          DDSCAPS_3DDEVICE;
+    desc.ddsCaps.dwCaps =
+        DDSCAPS_PRIMARYSURFACE | DDSCAPS_PRIMARYSURFACELEFT | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
     result = DisplayState.directDraw->CreateSurface(&desc, &DisplayState.frontSurface, NULL);
-    if (result != DD_OK)
-        return ShowFatalError(mainWindow, result, "CreateSurface FAILED");
+    if (result != DD_OK) return ShowFatalError(mainWindow, result, "CreateSurface FAILED");
 
     DDSCAPS2 caps;
     memset(&caps, 0, sizeof caps);
     caps.dwCaps = DDSCAPS_BACKBUFFER;
     result = DisplayState.frontSurface->GetAttachedSurface(&caps, &DisplayState.backSurface);
-    if (result != DD_OK)
-        return ShowFatalError(mainWindow, result, "GetAttachedSurface FAILED");
+    if (result != DD_OK) return ShowFatalError(mainWindow, result, "GetAttachedSurface FAILED");
 
     return DD_OK;
 }
 
-HRESULT ShowFatalError(HWND window, HRESULT result, const char* text, ...)
-{
+HRESULT ShowFatalError(HWND window, HRESULT result, const char* text, ...) {
     char message[FATAL_TEXT_SIZE];
     va_list arguments;
     va_start(arguments, text);
@@ -64,10 +56,8 @@ HRESULT ShowFatalError(HWND window, HRESULT result, const char* text, ...)
     return result;
 }
 
-void ReleaseDisplay(void)
-{
-    if (DisplayState.directDraw == NULL)
-        return;
+void ReleaseDisplay(void) {
+    if (DisplayState.directDraw == NULL) return;
     // The back surface belongs to the chain and goes with the front surface.
     if (DisplayState.frontSurface != NULL) {
         DisplayState.frontSurface->Release();

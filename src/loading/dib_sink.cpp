@@ -5,41 +5,29 @@
 #include <stdlib.h>
 #include <string.h>
 
-static void StartDibSink(j_decompress_ptr decoder, DibSink* sink)
-{
-    (void)decoder;
-    (void)sink;
-}
-
-static JSAMPROW NextStoreRow(j_decompress_ptr decoder, DibSink* sink)
-{
-    JSAMPARRAY rows = (*decoder->mem->access_virt_sarray)((j_common_ptr)decoder, sink->rowStore,
-                                                           sink->currentRow, 1, TRUE);
+static JSAMPROW NextStoreRow(j_decompress_ptr decoder, DibSink* sink) {
+    JSAMPARRAY rows =
+        (*decoder->mem->access_virt_sarray)((j_common_ptr)decoder, sink->rowStore, sink->currentRow, 1, TRUE);
     sink->currentRow++;
     return rows[0];
 }
 
-static void PutColorRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered)
-{
+static void PutColorRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered) {
     (void)rowsDelivered;
     JSAMPROW target = NextStoreRow(decoder, sink);
     SwapRgbRow(target, sink->rowBuffer[0], decoder->output_width);
     target += sink->dataWidth;
-    for (int i = 0; i < sink->padBytes; i++)
-        target[i] = 0;
+    for (int i = 0; i < sink->padBytes; i++) target[i] = 0;
 }
 
-static void PutGrayRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered)
-{
+static void PutGrayRows(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered) {
     (void)rowsDelivered;
     JSAMPROW target = NextStoreRow(decoder, sink);
     memcpy(target, sink->rowBuffer[0], decoder->output_width);
-    for (int i = 0; i < sink->padBytes; i++)
-        target[decoder->output_width + i] = 0;
+    for (int i = 0; i < sink->padBytes; i++) target[decoder->output_width + i] = 0;
 }
 
-static void FinishDibSink(j_decompress_ptr decoder, DibSink* sink)
-{
+static void FinishDibSink(j_decompress_ptr decoder, DibSink* sink) {
     int gray = decoder->out_color_space == JCS_GRAYSCALE;
     DWORD entries = gray ? 256 : 0;
     WORD bitCount = gray ? 8 : 24;
@@ -48,8 +36,7 @@ static void FinishDibSink(j_decompress_ptr decoder, DibSink* sink)
     size_t size = sizeof(BITMAPINFOHEADER) + tableBytes + (size_t)height * sink->rowStride;
 
     BYTE* block = (BYTE*)malloc(size);
-    if (block == NULL)
-        return;
+    if (block == NULL) return;
     sink->block = block;
 
     BITMAPINFOHEADER header;
@@ -84,10 +71,8 @@ static void FinishDibSink(j_decompress_ptr decoder, DibSink* sink)
     }
 }
 
-DibSink* CreateDibSink(j_decompress_ptr decoder)
-{
+DibSink* CreateDibSink(j_decompress_ptr decoder) {
     DibSink* sink = (DibSink*)(*decoder->mem->alloc_small)((j_common_ptr)decoder, JPOOL_IMAGE, sizeof(DibSink));
-    sink->start = StartDibSink;
     sink->finish = FinishDibSink;
     if (decoder->out_color_space == JCS_GRAYSCALE) {
         sink->putRows = PutGrayRows;
@@ -103,8 +88,8 @@ DibSink* CreateDibSink(j_decompress_ptr decoder)
     sink->rowStride = (sink->dataWidth + 3) & ~(JDIMENSION)3;
     sink->padBytes = (int)(sink->rowStride - sink->dataWidth);
 
-    sink->rowStore = (*decoder->mem->request_virt_sarray)((j_common_ptr)decoder, JPOOL_IMAGE, FALSE,
-                                                           sink->rowStride, decoder->output_height, 1);
+    sink->rowStore = (*decoder->mem->request_virt_sarray)((j_common_ptr)decoder, JPOOL_IMAGE, FALSE, sink->rowStride,
+                                                          decoder->output_height, 1);
     sink->currentRow = 0;
     sink->rowBuffer = (*decoder->mem->alloc_sarray)((j_common_ptr)decoder, JPOOL_IMAGE, sink->rowStride, 1);
     sink->bufferHeight = 1;

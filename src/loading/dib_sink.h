@@ -16,7 +16,6 @@
 typedef struct DibSinkTag DibSink;
 
 struct DibSinkTag {
-    void (*start)(j_decompress_ptr decoder, DibSink* sink);
     void (*putRows)(j_decompress_ptr decoder, DibSink* sink, JDIMENSION rowsDelivered);
     void (*finish)(j_decompress_ptr decoder, DibSink* sink);
     PackedDib block;

@@ -6,8 +6,7 @@
 #include "loading/dib_sink.h"
 #include "loading/picture.h"
 
-PackedDib LoadJpsAsDib(const char* path)
-{
+PackedDib LoadJpsAsDib(const char* path) {
     struct jpeg_decompress_struct decoder;
     struct jpeg_error_mgr errorManager;
 
@@ -25,10 +24,8 @@ PackedDib LoadJpsAsDib(const char* path)
     jpeg_read_header(&decoder, TRUE);
 
     DibSink* sink = CreateDibSink(&decoder);
-    sink->block = NULL;
 
     jpeg_start_decompress(&decoder);
-    (*sink->start)(&decoder, sink);
     while (decoder.output_scanline < decoder.output_height) {
         JDIMENSION rows = jpeg_read_scanlines(&decoder, sink->rowBuffer, sink->bufferHeight);
         (*sink->putRows)(&decoder, sink, rows);
@@ -42,7 +39,4 @@ PackedDib LoadJpsAsDib(const char* path)
     return result;
 }
 
-void FreePackedDib(PackedDib dib)
-{
-    free(dib);
-}
+void FreePackedDib(PackedDib dib) { free(dib); }

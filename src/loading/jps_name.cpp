@@ -2,10 +2,8 @@
 
 #include "loading/picture.h"
 
-int IsJpsName(const char* name)
-{
-    if (name == NULL || name[0] == '\0')
-        return 0;
+int IsJpsName(const char* name) {
+    if (name == NULL || name[0] == '\0') return 0;
 
     // A dot in the last position starts no extension.
     const char* extension = name;

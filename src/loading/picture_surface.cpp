@@ -4,33 +4,26 @@
 
 static const char NotFoundText[] = "Can't find bitmap or wrong format\n";
 
-static HBITMAP LoadJpsBitmap(const char* name)
-{
+static HBITMAP LoadJpsBitmap(const char* name) {
     char path[MAX_PATH];
     // A path that does not fit is refused whole: a cut one could name another file.
-    if (!ResolvePicturePath(name, path))
-        return NULL;
+    if (!ResolvePicturePath(name, path)) return NULL;
     PackedDib block = LoadJpsAsDib(path);
-    if (block == NULL)
-        return NULL;
+    if (block == NULL) return NULL;
     HBITMAP bitmap = DibToBitmap(block);
     FreePackedDib(block);
     return bitmap;
 }
 
-static HBITMAP LoadBmpBitmap(const char* name, int cx, int cy)
-{
+static HBITMAP LoadBmpBitmap(const char* name, int cx, int cy) {
     HBITMAP bitmap = (HBITMAP)LoadImageA(GetModuleHandleA(NULL), name, IMAGE_BITMAP, cx, cy, LR_CREATEDIBSECTION);
-    if (bitmap != NULL)
-        return bitmap;
+    if (bitmap != NULL) return bitmap;
     char path[MAX_PATH];
-    if (!ResolvePicturePath(name, path))
-        return NULL;
+    if (!ResolvePicturePath(name, path)) return NULL;
     return (HBITMAP)LoadImageA(NULL, path, IMAGE_BITMAP, cx, cy, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
 }
 
-IDirectDrawSurface4* DDLoadBitmap(IDirectDraw4* directDraw, const char* name, int cx, int cy)
-{
+IDirectDrawSurface4* DDLoadBitmap(IDirectDraw4* directDraw, const char* name, int cx, int cy) {
     int isJps = IsJpsName(name);
     HBITMAP bitmap = isJps ? LoadJpsBitmap(name) : LoadBmpBitmap(name, cx, cy);
     if (bitmap == NULL) {
@@ -66,25 +59,20 @@ IDirectDrawSurface4* DDLoadBitmap(IDirectDraw4* directDraw, const char* name, in
 }
 
 HRESULT CopyBitmapToSurface(IDirectDrawSurface4* surface, HBITMAP bitmap, int x, int y, int width, int height,
-                            int isJps)
-{
-    if (surface == NULL || bitmap == NULL)
-        return E_FAIL;
+                            int isJps) {
+    if (surface == NULL || bitmap == NULL) return E_FAIL;
 
     surface->Restore();
 
     HDC memoryDc = CreateCompatibleDC(NULL);
-    if (memoryDc == NULL)
-        OutputDebugStringA("createcompatible dc failed\n");
+    if (memoryDc == NULL) OutputDebugStringA("createcompatible dc failed\n");
     SelectObject(memoryDc, bitmap);
 
     BITMAP info;
     memset(&info, 0, sizeof info);
     GetObjectA(bitmap, sizeof info, &info);
-    if (width == 0)
-        width = info.bmWidth;
-    if (height == 0)
-        height = info.bmHeight;
+    if (width == 0) width = info.bmWidth;
+    if (height == 0) height = info.bmHeight;
 
     DDSURFACEDESC2 desc;
     memset(&desc, 0, sizeof desc);
@@ -102,8 +90,7 @@ HRESULT CopyBitmapToSurface(IDirectDrawSurface4* surface, HBITMAP bitmap, int x,
             int half = width / 2;
             int halfSurface = surfaceWidth / 2;
             StretchBlt(surfaceDc, 0, 0, halfSurface, surfaceHeight, memoryDc, x + half, y, half, height, SRCCOPY);
-            StretchBlt(surfaceDc, halfSurface, 0, halfSurface, surfaceHeight, memoryDc, x, y, half, height,
-                       SRCCOPY);
+            StretchBlt(surfaceDc, halfSurface, 0, halfSurface, surfaceHeight, memoryDc, x, y, half, height, SRCCOPY);
         } else {
             StretchBlt(surfaceDc, 0, 0, surfaceWidth, surfaceHeight, memoryDc, x, y, width, height, SRCCOPY);
         }

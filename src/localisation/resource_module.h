@@ -19,7 +19,6 @@ BOOL GetModuleVersion(const char* fileName, DWORD* ms, DWORD* ls);
 const char* LanguageModuleCode(LANGID language);
 // The language module's full name for this program and language; zero when
 // there is none to look for (no code, no program name, no room).
-int BuildLanguageModulePath(HINSTANCE instance, const char* prefix, LANGID language,
-                            char* destination);
+int BuildLanguageModulePath(HINSTANCE instance, const char* prefix, LANGID language, char* destination);
 
 #endif

@@ -42,8 +42,7 @@ static HWND CreateMainWindow(HINSTANCE instance) {
     RegisterClassA(&windowClass);
 
     return CreateWindowExA(WS_EX_TOPMOST, VIEWER_CLASS_NAME, VIEWER_TITLE, WS_POPUP, 0, 0,
-                           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL, NULL, instance,
-                           NULL);
+                           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL, NULL, instance, NULL);
 }
 
 static void ReleaseFirstInterface(IDirectDraw* firstInterface) {

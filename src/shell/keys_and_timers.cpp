@@ -42,8 +42,10 @@ static int MoveForKey(HWND window, WPARAM key) {
         return FirstPicture();
     case VK_END:
         return LastPicture();
-    default:
+    case VK_DELETE:
         return DeleteCurrentPicture(window);
+    default:
+        return 0;
     }
 }
 

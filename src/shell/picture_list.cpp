@@ -127,9 +127,7 @@ void FillFolderPictures(const char* programDirectory, int capacity) {
     VisitFolderPictures(programDirectory, AppendName, NULL);
 }
 
-static int FoldLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
+static int FoldLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 int ComparePictureNames(const char* a, const char* b) {
     const unsigned char* x = (const unsigned char*)a;

@@ -2,9 +2,7 @@
 // changed; a move against a bound beeps instead.
 #include "shell/viewer.h"
 
-static void StandardBeep(void) {
-    MessageBeep(0xFFFFFFFF);
-}
+static void StandardBeep(void) { MessageBeep(0xFFFFFFFF); }
 
 int PreviousPicture(void) {
     if (PictureList.count == 0) {

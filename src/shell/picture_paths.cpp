@@ -3,9 +3,7 @@
 
 #include "shell/viewer.h"
 
-static int IsPathSeparator(char c) {
-    return c == '/' || c == '\\' || c == ':';
-}
+static int IsPathSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 static int Refuse(char* destination) {
     destination[0] = '\0';

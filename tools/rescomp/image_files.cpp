@@ -54,8 +54,8 @@ bool IconResourcesFromFile(const std::string& file, uint16_t firstId, IconResour
         }
         out->images.emplace_back(file.begin() + offset, file.begin() + offset + size);
         for (size_t k = 0; k < 4; ++k) group.U8(static_cast<uint8_t>(file[e + k]));  // size, colours, reserved
-        group.U16(static_cast<uint16_t>(Read16(file, e + 4)));                      // planes
-        group.U16(static_cast<uint16_t>(Read16(file, e + 6)));                      // bits per pixel
+        group.U16(static_cast<uint16_t>(Read16(file, e + 4)));                       // planes
+        group.U16(static_cast<uint16_t>(Read16(file, e + 6)));                       // bits per pixel
         group.U32(size);
         group.U16(static_cast<uint16_t>(firstId + i));
     }

@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/resources/utf16.h"
+
 namespace rescomp {
+
+using ov::resources::AppendUtf8;
 
 namespace {
 
@@ -68,19 +72,6 @@ std::string Trim(const std::string& s) {
     if (a == std::string::npos) return std::string();
     size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
-}
-
-void AppendUtf8(uint32_t cp, std::string* out) {
-    if (cp < 0x80) {
-        out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | cp >> 6));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xE0 | cp >> 12));
-        out->push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 }  // namespace
@@ -167,17 +158,38 @@ bool Tokenize(const std::string& text, const std::shared_ptr<const std::string>&
                     char e = text[i + 1];
                     i += 2;
                     switch (e) {
-                    case 'n': t.value.push_back('\n'); break;
-                    case 't': t.value.push_back('\t'); break;
-                    case 'r': t.value.push_back('\r'); break;
-                    case 'a': t.value.push_back('\a'); break;
-                    case 'b': t.value.push_back('\b'); break;
-                    case 'f': t.value.push_back('\f'); break;
-                    case 'v': t.value.push_back('\v'); break;
-                    case '\\': t.value.push_back('\\'); break;
-                    case '"': t.value.push_back('"'); break;
-                    case '\'': t.value.push_back('\''); break;
-                    case 'x': case 'X': {
+                    case 'n':
+                        t.value.push_back('\n');
+                        break;
+                    case 't':
+                        t.value.push_back('\t');
+                        break;
+                    case 'r':
+                        t.value.push_back('\r');
+                        break;
+                    case 'a':
+                        t.value.push_back('\a');
+                        break;
+                    case 'b':
+                        t.value.push_back('\b');
+                        break;
+                    case 'f':
+                        t.value.push_back('\f');
+                        break;
+                    case 'v':
+                        t.value.push_back('\v');
+                        break;
+                    case '\\':
+                        t.value.push_back('\\');
+                        break;
+                    case '"':
+                        t.value.push_back('"');
+                        break;
+                    case '\'':
+                        t.value.push_back('\'');
+                        break;
+                    case 'x':
+                    case 'X': {
                         uint32_t v = 0;
                         int digits = 0;
                         while (i < text.size() && digits < 4 && std::isxdigit(static_cast<unsigned char>(text[i]))) {
@@ -185,7 +197,8 @@ bool Tokenize(const std::string& text, const std::shared_ptr<const std::string>&
                             v = v * 16 + static_cast<uint32_t>(h <= '9' ? h - '0' : h - 'a' + 10);
                             ++digits;
                         }
-                        if (digits == 0) return Fail(error, file, line, text.substr(start, i - start), "bad \\x escape");
+                        if (digits == 0)
+                            return Fail(error, file, line, text.substr(start, i - start), "bad \\x escape");
                         AppendUtf8(v, &t.value);
                         break;
                     }
@@ -220,7 +233,8 @@ bool Tokenize(const std::string& text, const std::shared_ptr<const std::string>&
                 int d = h <= '9' ? h - '0' : h - 'a' + 10;
                 if (d >= base) break;
                 v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-                if (v > 0xFFFFFFFFull) return Fail(error, file, line, text.substr(start, i + 1 - start), "number too large");
+                if (v > 0xFFFFFFFFull)
+                    return Fail(error, file, line, text.substr(start, i + 1 - start), "number too large");
                 ++i;
             }
             if (i == digitsStart) return Fail(error, file, line, text.substr(start, i - start), "bad number");
@@ -406,9 +420,7 @@ private:
         pos_ += std::char_traits<char>::length(op);
         return true;
     }
-    bool Bad(const Token& at, const char* message) {
-        return Fail(error_, at.file, at.line, at.text, message);
-    }
+    bool Bad(const Token& at, const char* message) { return Fail(error_, at.file, at.line, at.text, message); }
     bool Unary(int64_t* v) {
         if (pos_ >= t_.size()) {
             Token end;
@@ -453,21 +465,36 @@ private:
             int64_t r;
             if (!Binary(level + 1, &r)) return false;
             std::string op = found;
-            if (op == "||") *v = *v || r;
-            else if (op == "&&") *v = *v && r;
-            else if (op == "|") *v |= r;
-            else if (op == "&") *v &= r;
-            else if (op == "==") *v = *v == r;
-            else if (op == "!=") *v = *v != r;
-            else if (op == "<=") *v = *v <= r;
-            else if (op == ">=") *v = *v >= r;
-            else if (op == "<") *v = *v < r;
-            else if (op == ">") *v = *v > r;
-            else if (op == "+") *v += r;
-            else if (op == "-") *v -= r;
-            else if (op == "*") *v *= r;
-            else if (r == 0) return Bad(at, "division by zero in #if");
-            else *v /= r;
+            if (op == "||")
+                *v = *v || r;
+            else if (op == "&&")
+                *v = *v && r;
+            else if (op == "|")
+                *v |= r;
+            else if (op == "&")
+                *v &= r;
+            else if (op == "==")
+                *v = *v == r;
+            else if (op == "!=")
+                *v = *v != r;
+            else if (op == "<=")
+                *v = *v <= r;
+            else if (op == ">=")
+                *v = *v >= r;
+            else if (op == "<")
+                *v = *v < r;
+            else if (op == ">")
+                *v = *v > r;
+            else if (op == "+")
+                *v += r;
+            else if (op == "-")
+                *v -= r;
+            else if (op == "*")
+                *v *= r;
+            else if (r == 0)
+                return Bad(at, "division by zero in #if");
+            else
+                *v /= r;
         }
     }
     bool Or(int64_t* v) { return Binary(0, v); }
@@ -542,8 +569,7 @@ bool Preprocessor::ScanFile(const std::string& rawText, const std::shared_ptr<co
         if (!Tokenize(line, file, lineNo, &tokens, error)) return false;
         for (const Token& t : tokens) Emit(t, out, 0);
     }
-    if (conditionals_.size() != conditionalDepth)
-        return Fail(error, file, lineNo, "#if", "#if without #endif");
+    if (conditionals_.size() != conditionalDepth) return Fail(error, file, lineNo, "#if", "#if without #endif");
     return true;
 }
 

@@ -57,7 +57,7 @@ std::vector<uint8_t> BuildResourceDll(const std::vector<Resource>& resources) {
     size_t opt = coff + 20;
     w.Put16(opt, 0x010B);  // PE32
     w.bytes()[opt + 2] = 1;
-    w.Put32(opt + 8, rawSize);  // initialised data
+    w.Put32(opt + 8, rawSize);       // initialised data
     w.Put32(opt + 20, kSectionRva);  // base of code: none, so the first section
     w.Put32(opt + 24, kSectionRva);  // base of data
     w.Put32(opt + 28, kImageBase);
@@ -67,7 +67,7 @@ std::vector<uint8_t> BuildResourceDll(const std::vector<Resource>& resources) {
     w.Put16(opt + 48, 4);  // subsystem version
     w.Put32(opt + 56, kSectionRva + AlignUp(virtualSize == 0 ? 1 : virtualSize, kSectionAlignment));
     w.Put32(opt + 60, headersSize);
-    w.Put16(opt + 68, 2);  // Windows GUI
+    w.Put16(opt + 68, 2);                // Windows GUI
     w.Put16(opt + 70, 0x0100 | 0x0400);  // NX compatible, no SEH
     w.Put32(opt + 72, 0x100000);
     w.Put32(opt + 76, 0x1000);

@@ -18,8 +18,8 @@ constexpr uint32_t kWsPopup = 0x80000000, kWsChild = 0x40000000, kWsVisible = 0x
 constexpr uint32_t kWsCaption = 0x00C00000, kWsBorder = 0x00800000, kWsSysMenu = 0x00080000;
 constexpr uint32_t kWsGroup = 0x00020000, kWsTabStop = 0x00010000;
 constexpr uint32_t kDsSetFont = 0x40;
-constexpr uint16_t kAtomButton = 0x80, kAtomEdit = 0x81, kAtomStatic = 0x82, kAtomListBox = 0x83,
-                   kAtomScrollBar = 0x84, kAtomComboBox = 0x85;
+constexpr uint16_t kAtomButton = 0x80, kAtomEdit = 0x81, kAtomStatic = 0x82, kAtomListBox = 0x83, kAtomScrollBar = 0x84,
+                   kAtomComboBox = 0x85;
 constexpr uint16_t kDefaultLanguage = 0x0409;
 
 std::string Upper(std::string s) {
@@ -228,8 +228,8 @@ private:
         return Fail(t, "expected a resource name");
     }
     void SkipMemoryOptions() {
-        static const char* const options[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED", "PURE",
-                                              "IMPURE", "DISCARDABLE", "SHARED", "NONSHARED"};
+        static const char* const options[] = {"PRELOAD", "LOADONCALL",  "MOVEABLE", "FIXED",    "PURE",
+                                              "IMPURE",  "DISCARDABLE", "SHARED",   "NONSHARED"};
         for (bool again = true; again;) {
             again = false;
             for (const char* o : options)
@@ -400,8 +400,8 @@ private:
         }
         Next();
         static const std::pair<const char*, uint16_t> atoms[] = {
-            {"BUTTON", kAtomButton},       {"EDIT", kAtomEdit},           {"STATIC", kAtomStatic},
-            {"LISTBOX", kAtomListBox},     {"SCROLLBAR", kAtomScrollBar}, {"COMBOBOX", kAtomComboBox}};
+            {"BUTTON", kAtomButton},   {"EDIT", kAtomEdit},           {"STATIC", kAtomStatic},
+            {"LISTBOX", kAtomListBox}, {"SCROLLBAR", kAtomScrollBar}, {"COMBOBOX", kAtomComboBox}};
         for (const auto& [atomName, atom] : atoms)
             if (Upper(name) == atomName) {
                 cls->kind = NameOrOrdinal::Ordinal;

@@ -7,6 +7,8 @@ namespace rescomp {
 namespace {
 
 const std::unordered_map<std::string, uint32_t>& Table() {
+    // Laid out by hand, a few names a line, in groups.
+    // clang-format off
     static const std::unordered_map<std::string, uint32_t> table = {
         // Window styles.
         {"WS_OVERLAPPED", 0x00000000}, {"WS_POPUP", 0x80000000}, {"WS_CHILD", 0x40000000},
@@ -67,6 +69,7 @@ const std::unordered_map<std::string, uint32_t>& Table() {
         {"SUBLANG_SPANISH", 0x01}, {"SUBLANG_ITALIAN", 0x01}, {"SUBLANG_DUTCH", 0x01},
         {"SUBLANG_CHINESE_TRADITIONAL", 0x01}, {"SUBLANG_CHINESE_SIMPLIFIED", 0x02},
     };
+    // clang-format on
     return table;
 }
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/kernel/folder_snapshot.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/wildcard.h"
 #include "platform/win32.h"
@@ -256,19 +256,67 @@ TEST_F(FindFileManyMatches, EveryMatchIsDescribedByItsOwnFile) {
     EXPECT_TRUE(sawLink);
 }
 
+// The searches' clock: it stands still unless a test moves it on.
+struct timespec ClockTime;
+
+struct timespec StoppedClock() {
+    return ClockTime;
+}
+
+void MoveClockOn(std::chrono::milliseconds by) {
+    int64_t nanoseconds = int64_t(ClockTime.tv_sec) * 1000000000 + ClockTime.tv_nsec +
+                          std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
+    ClockTime.tv_sec = time_t(nanoseconds / 1000000000);
+    ClockTime.tv_nsec = long(nanoseconds % 1000000000);
+}
+
+// A folder changed within the last two whole seconds of the clock is read
+// afresh by every search; this one has settled.
+class SettledFolder : public FindFileManyMatches {
+protected:
+    void SetUp() override {
+        FindFileManyMatches::SetUp();
+        ov::ForgetFolderSnapshots();
+        clock_gettime(CLOCK_REALTIME, &ClockTime);
+        MoveClockOn(std::chrono::milliseconds(3100));
+        ov::SetFolderSnapshotClock(StoppedClock);
+    }
+    void TearDown() override {
+        ov::SetFolderSnapshotClock(nullptr);
+        ov::ForgetFolderSnapshots();
+    }
+};
+
 // The searches of a settled folder share one reading and its descriptions;
 // a file removed or added between them is seen by the next search all the
 // same.
-TEST_F(FindFileManyMatches, ASettledFolderIsReadAgainOnceItChanges) {
-    // A folder changed within the last two whole seconds of the clock is
-    // read afresh by every search.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+TEST_F(SettledFolder, ASettledFolderIsReadAgainOnceItChanges) {
     EXPECT_EQ(SearchAndCheck(), ExpectedNames());
     EXPECT_EQ(SearchAndCheck(), ExpectedNames());
 
     ASSERT_EQ(remove(folder.file("shot-123.jps").c_str()), 0);
     expected.erase("shot-123.jps");
     Add("new-500.jps", 500);
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
+}
+
+// A file rewritten in place leaves its folder's times alone: its new size
+// is seen once the shared reading has grown too old to reuse, and not before.
+TEST_F(SettledFolder, AReadingIsReusedOnlyForAMoment) {
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
+    ovtest::WriteFile(folder.file("shot-100.jps"), "rewritten");
+    SetTime("shot-100.jps", expected["shot-100.jps"].written);
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());  // the size made before
+
+    MoveClockOn(std::chrono::milliseconds(2100));
+    expected["shot-100.jps"].size = std::string("rewritten").size();
+    EXPECT_EQ(SearchAndCheck(), ExpectedNames());
+
+    // A clock set back cannot make the reading look younger than it is.
+    ovtest::WriteFile(folder.file("shot-100.jps"), "rewritten again");
+    SetTime("shot-100.jps", expected["shot-100.jps"].written);
+    MoveClockOn(std::chrono::milliseconds(-1000));
+    expected["shot-100.jps"].size = std::string("rewritten again").size();
     EXPECT_EQ(SearchAndCheck(), ExpectedNames());
 }
 
