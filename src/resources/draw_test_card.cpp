@@ -117,8 +117,12 @@ Glyph GlyphOf(char letter) {
         g.Move(0, 0).Line(0.62, 0).Arc(0.62, 0.25, 0.32, 0.25, 90, -90).Line(0, 0.5);
         g.Move(0.62, 0.5).Arc(0.66, 0.75, 0.34, 0.25, 90, -90).Line(0, 1);
         break;
-    case 'C': g.Begin().Arc(0.5, 0.5, 0.5, 0.5, 48, 312); break;
-    case 'D': g.Move(0, 0).Line(0, 1).Line(0.45, 1).Arc(0.45, 0.5, 0.55, 0.5, -90, 90).Line(0, 0); break;
+    case 'C':
+        g.Begin().Arc(0.5, 0.5, 0.5, 0.5, 48, 312);
+        break;
+    case 'D':
+        g.Move(0, 0).Line(0, 1).Line(0.45, 1).Arc(0.45, 0.5, 0.55, 0.5, -90, 90).Line(0, 0);
+        break;
     case 'E':
         g.Move(1, 0).Line(0, 0).Line(0, 1).Line(1, 1);
         g.Move(0, 0.5).Line(0.8, 0.5);
@@ -139,9 +143,15 @@ Glyph GlyphOf(char letter) {
         g.width = 0;
         g.Move(0, 0).Line(0, 1);
         break;
-    case 'L': g.Move(0, 0).Line(0, 1).Line(1, 1); break;
-    case 'N': g.Move(0, 1).Line(0, 0).Line(1, 1).Line(1, 0); break;
-    case 'O': g.Begin().Arc(0.5, 0.5, 0.5, 0.5, 0, 360); break;
+    case 'L':
+        g.Move(0, 0).Line(0, 1).Line(1, 1);
+        break;
+    case 'N':
+        g.Move(0, 1).Line(0, 0).Line(1, 1).Line(1, 0);
+        break;
+    case 'O':
+        g.Begin().Arc(0.5, 0.5, 0.5, 0.5, 0, 360);
+        break;
     case 'R':
         g.Move(0, 1).Line(0, 0).Line(0.64, 0).Arc(0.64, 0.25, 0.36, 0.25, 90, -90).Line(0, 0.5);
         g.Move(0.5, 0.5).Line(1, 1);
@@ -153,7 +163,8 @@ Glyph GlyphOf(char letter) {
         g.Move(0, 0).Line(1, 0);
         g.Move(0.5, 0).Line(0.5, 1);
         break;
-    default: break;
+    default:
+        break;
     }
     return g;
 }
@@ -189,8 +200,8 @@ void DrawText(Canvas& c, const std::string& text, double x, double top, double h
         double w = g.width * kLetterWidth * height;
         for (const Stroke& s : g.strokes)
             for (size_t i = 0; i + 1 < s.size(); ++i)
-                segments.push_back({{pen + s[i].x * w, top + s[i].y * height},
-                                    {pen + s[i + 1].x * w, top + s[i + 1].y * height}});
+                segments.push_back(
+                    {{pen + s[i].x * w, top + s[i].y * height}, {pen + s[i + 1].x * w, top + s[i + 1].y * height}});
         pen += w + kLetterGap * height;
     }
     const double half = stroke / 2;
@@ -220,9 +231,15 @@ void DrawShape(Canvas& c, Eye eye, const TestCardShape& s, ShapeKind kind, const
     double shift = (eye == kLeftEye ? 0.5 : -0.5) * s.disparity;
     double cx = s.centreX + shift, cy = s.centreY, half = s.halfSize;
     switch (kind) {
-    case kDisc: FillDisc(c, cx, cy, half, kShape); break;
-    case kSquare: FillRect(c, int(cx - half), int(cy - half), int(cx + half), int(cy + half), kShape); break;
-    case kTriangle: FillTriangle(c, cx, cy, half, kShape); break;
+    case kDisc:
+        FillDisc(c, cx, cy, half, kShape);
+        break;
+    case kSquare:
+        FillRect(c, int(cx - half), int(cy - half), int(cx + half), int(cy + half), kShape);
+        break;
+    case kTriangle:
+        FillTriangle(c, cx, cy, half, kShape);
+        break;
     }
     const double height = 18, stroke = 3.5;
     DrawText(c, caption, cx - TextWidth(caption, height) / 2, cy + half + 14, height, stroke, kCaption);

@@ -63,9 +63,9 @@ TEST_F(InstallFirstRun, WritesTheSystemEntryThatTheViewerRemoves) {
 
     // The entry is the Run value that the first run deletes.
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                            KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_ALL_ACCESS, &key),
+        ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key, "OculView"), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_FALSE(ovtest::FileExists(systemEntry()));
@@ -84,8 +84,7 @@ TEST_F(InstallFirstRun, QuotesEveryReservedCharacterOfThePath) {
     // and % written %%.
     std::string name = "my \\\\\"view\\\\$er\\\\`\\\\\" 100%%\\\\\\\\x";
     std::string card = "my card \\\\$5 \\\\`x\\\\` 9%%\\\\\\\\.jps";
-    EXPECT_EQ(ovtest::ReadFile(systemEntry()),
-              entryFor("\"" + root.file("bin/") + name + "\" -R \"" + card + "\" 30"));
+    EXPECT_EQ(ovtest::ReadFile(systemEntry()), entryFor("\"" + root.file("bin/") + name + "\" -R \"" + card + "\" 30"));
 }
 
 TEST_F(InstallFirstRun, UserEntryAndRemoval) {
@@ -133,9 +132,15 @@ TEST_F(InstallFirstRun, RefusesBadCardsAndSeconds) {
     ovtest::WriteFile(root.file("bin/line\nbreak.jps"), "card");
     ovtest::WriteFile(root.file("bin/say \"cheese\".jps"), "card");
     const std::vector<std::string> refused[] = {
-        {"--card", "missing.jps"}, {"--card", ""},           {"--card", "line\nbreak.jps"},
-        {"--card", "say \"cheese\".jps"}, {"--seconds", "abc"},  {"--seconds", "-5"},
-        {"--seconds", ""},           {"--seconds", "1234567"}, {"--seconds", "3 0"},
+        {"--card", "missing.jps"},
+        {"--card", ""},
+        {"--card", "line\nbreak.jps"},
+        {"--card", "say \"cheese\".jps"},
+        {"--seconds", "abc"},
+        {"--seconds", "-5"},
+        {"--seconds", ""},
+        {"--seconds", "1234567"},
+        {"--seconds", "3 0"},
     };
     for (const std::vector<std::string>& options : refused) {
         std::vector<std::string> arguments = options;

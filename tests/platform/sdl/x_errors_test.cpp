@@ -73,8 +73,9 @@ int RequestForAGoneWindow(const std::string& display, Request request) {
         if (!device || !x11) _exit(10);
         auto openDisplay = Symbol<Display* (*)(const char*)>(x11, "XOpenDisplay");
         auto rootWindow = Symbol<Window (*)(Display*)>(x11, "XDefaultRootWindow");
-        auto createWindow = Symbol<Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
-                                              unsigned long)>(x11, "XCreateSimpleWindow");
+        auto createWindow =
+            Symbol<Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long)>(
+                x11, "XCreateSimpleWindow");
         auto destroyWindow = Symbol<int (*)(Display*, Window)>(x11, "XDestroyWindow");
         auto sendEvent = Symbol<Status (*)(Display*, Window, Bool, long, XEvent*)>(x11, "XSendEvent");
         auto mapWindow = Symbol<int (*)(Display*, Window)>(x11, "XMapWindow");
