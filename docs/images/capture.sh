@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures: the viewer on its sample pictures, shown by
 # the sdl device on an Xvfb screen 640 px wide and read back with
-# ImageMagick's import, in two stereo modes.
+# ImageMagick's import, in four stereo modes.
 #
 #   docs/images/capture.sh [BUILD_DIR]
 set -euo pipefail
@@ -20,7 +20,7 @@ cp "$build/src/oculview" "$work/"
 "$build/tools/samples/make_samples" "$work" >/dev/null
 
 # mode and the screen its frame fills exactly
-for entry in anaglyph:640x480 side-by-side:640x240; do
+for entry in anaglyph:640x480 anaglyph-green-magenta:640x480 anaglyph-amber-blue:640x480 side-by-side:640x240; do
   mode="${entry%%:*}"
   screen="${entry#*:}"
   exec 3<> <(:)

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/device/screen_mode.h"
 #include "platform/gdi/text.h"
 
 namespace ov::screen {
@@ -25,6 +26,8 @@ bool OverlaysGoOverOutput(stereo::Mode mode) {
     case stereo::Mode::Anaglyph:
     case stereo::Mode::AnaglyphColor:
     case stereo::Mode::AnaglyphGray:
+    case stereo::Mode::AnaglyphGreenMagenta:
+    case stereo::Mode::AnaglyphAmberBlue:
         return true;
     default:
         return false;
@@ -92,6 +95,14 @@ void NaturalOutputSize(const Frame& frame, int* width, int* height) {
         *height = frame.viewHeight;
         return;
     }
+    if (stereo::FillsScreen(frame.mode)) {
+        // What the screen receives: a television stretches the halves
+        // itself, and frame packing is a signal of the screen's size.
+        const ScreenMode desktop = DesktopMode();
+        *width = desktop.width;
+        *height = desktop.height;
+        return;
+    }
     stereo::OutputSize(frame.mode, frame.left->width, frame.left->height, width, height);
 }
 
@@ -150,24 +161,29 @@ POINT OutputToView(const Frame& frame, int outWidth, int outHeight, int x, int y
     const int viewH = frame.hasEyes() ? frame.left->height : frame.viewHeight;
     outWidth = std::max(outWidth, 1);
     outHeight = std::max(outHeight, 1);
-    int spanW = outWidth, spanH = outHeight;
-    // Where the output holds each eye in a band of its own, a point in
-    // either band means the same place of the view.
+    RECT area{0, 0, outWidth, outHeight};
+    // Where the output holds each eye in a place of its own, a point in
+    // either place means the same place of the view; a point outside both
+    // belongs to the nearer edge of the first eye's.
     switch (frame.hasEyes() ? frame.mode : stereo::Mode::None) {
     case stereo::Mode::SideBySide:
     case stereo::Mode::HalfSideBySide:
-        spanW = std::max(outWidth / 2, 1);
-        x %= spanW;
-        break;
     case stereo::Mode::TopBottom:
     case stereo::Mode::HalfTopBottom:
-        spanH = std::max(outHeight / 2, 1);
-        y %= spanH;
+    case stereo::Mode::FramePacking: {
+        RECT left, right;
+        stereo::PlaceEyes(frame.mode, viewW, viewH, outWidth, outHeight, &left, &right);
+        const bool inRight = x >= right.left && x < right.right && y >= right.top && y < right.bottom;
+        area = inRight ? right : left;
         break;
+    }
     default:
         break;
     }
-    return POINT{LONG((2 * int64_t(x) + 1) * viewW / (2 * spanW)), LONG((2 * int64_t(y) + 1) * viewH / (2 * spanH))};
+    const int spanW = std::max<int>(area.right - area.left, 1), spanH = std::max<int>(area.bottom - area.top, 1);
+    const int64_t dx = std::clamp<int64_t>(x - area.left, 0, spanW - 1);
+    const int64_t dy = std::clamp<int64_t>(y - area.top, 0, spanH - 1);
+    return POINT{LONG((2 * dx + 1) * viewW / (2 * spanW)), LONG((2 * dy + 1) * viewH / (2 * spanH))};
 }
 
 }  // namespace ov::screen

@@ -13,6 +13,7 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/pixel_format.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/read_files.h"
 #include "platform/resources/resource_lookup.h"
 
 namespace ov::gdi {
@@ -29,10 +30,10 @@ uint32_t U32(const uint8_t* p) {
 // The whole file, read once; false when it cannot be read or is too large
 // to be a picture the layer could hold.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ov::OpenFileForReading(path, O_RDONLY);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kMaxFileBytes;
+    bool ok = ::fstat(fd, &st) == 0 && uint64_t(st.st_size) <= kMaxFileBytes;
     if (ok) {
         try {
             bytes->resize(size_t(st.st_size));
@@ -140,7 +141,7 @@ extern "C" HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx,
     std::vector<uint8_t> bytes;
     bool fromFile = (load & LR_LOADFROMFILE) != 0;
     if (fromFile) {
-        if (IS_INTRESOURCE(name) || !ov::gdi::ReadWholeFile(ov::ToPosixPath(name), &bytes)) return nullptr;
+        if (IS_INTRESOURCE(name) || !ov::gdi::ReadWholeFile(ov::ResolvePosixPath(name), &bytes)) return nullptr;
     } else {
         // Without a module the request is for a predefined system bitmap, which this system has none of.
         if (!instance || !ov::resources::FindResourceBytes(instance, RT_BITMAP, name, &bytes)) return nullptr;

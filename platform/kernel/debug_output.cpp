@@ -1,6 +1,8 @@
 // OutputDebugStringA: the debugger's stream is OCULVIEW_DEBUG_OUTPUT. The
 // file is opened for each text so that every write reaches it at once, even
 // when the process ends abruptly, and a test may point it elsewhere any time.
+#include "platform/kernel/debug_output.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,27 +11,50 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/trace/test_outputs.h"
 #include "platform/win32.h"
 
 namespace {
 
-void WriteAll(int fd, const char* text, size_t length) {
+constexpr char kVariable[] = "OCULVIEW_DEBUG_OUTPUT";
+
+// True when every byte went out; errno tells why not.
+bool WriteAll(int fd, const char* text, size_t length) {
     while (length > 0) {
         ssize_t written = write(fd, text, length);
         if (written < 0) {
             if (errno == EINTR) continue;
-            return;
+            return false;
         }
         text += written;
         length -= size_t(written);
     }
+    return true;
+}
+
+int OpenTarget(const char* target) { return open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); }
+
+std::string Why(const char* doing, const char* target) {
+    return std::string(doing) + " " + target + ": " + std::strerror(errno);
 }
 
 }  // namespace
 
+bool ov::TryDebugOutput(std::string* error) {
+    const char* target = std::getenv(kVariable);
+    if (!target || !*target || std::strcmp(target, "-") == 0) return true;
+    int fd = OpenTarget(target);
+    if (fd < 0) {
+        *error = Why("cannot open", target);
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
 extern "C" void OutputDebugStringA(LPCSTR text) {
     if (!text) return;
-    const char* target = std::getenv("OCULVIEW_DEBUG_OUTPUT");
+    const char* target = std::getenv(kVariable);
     if (!target || !*target) return;
     size_t length = std::strlen(text);
     if (std::strcmp(target, "-") == 0) {
@@ -37,8 +62,11 @@ extern "C" void OutputDebugStringA(LPCSTR text) {
         std::fflush(stderr);
         return;
     }
-    int fd = open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    WriteAll(fd, text, length);
+    int fd = OpenTarget(target);
+    if (fd < 0) {
+        ov::ReportOutputFailure(kVariable, Why("cannot open", target));
+        return;
+    }
+    if (!WriteAll(fd, text, length)) ov::ReportOutputFailure(kVariable, Why("cannot write to", target));
     close(fd);
 }

@@ -1,8 +1,13 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/read_files.h"
 #include "platform/win32.h"
 
 extern "C" FILE* OpenFileStream(LPCSTR path, LPCSTR mode) {
@@ -11,7 +16,23 @@ extern "C" FILE* OpenFileStream(LPCSTR path, LPCSTR mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    FILE* stream = std::fopen(ov::ToPosixPath(path).c_str(), mode);
+    std::string posixPath = ov::ResolvePosixPath(path);
+    FILE* stream = nullptr;
+    if (mode[0] == 'r') {
+        // Reading goes through the layer's own opening, which takes only
+        // regular files and never waits on one that is not.
+        int fd = ov::OpenFileForReading(posixPath, std::strchr(mode, '+') ? O_RDWR : O_RDONLY);
+        if (fd >= 0) {
+            stream = fdopen(fd, mode);
+            if (!stream) {
+                int error = errno;
+                close(fd);
+                errno = error;
+            }
+        }
+    } else {
+        stream = std::fopen(posixPath.c_str(), mode);
+    }
     if (!stream) ov::SetLastErrorFromErrno(errno);
     return stream;
 }

@@ -273,7 +273,8 @@ extern "C" HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     }
     std::string path = ov::ToPosixPath(fileName);
     size_t slash = path.find_last_of('/');
-    std::string folderPath = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string folderPath =
+        ov::ResolveCase(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)));
     std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);

@@ -2,8 +2,10 @@
 
 #include <limits.h>
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -47,39 +49,49 @@ std::string ReadProcSelfExe() {
     }
 }
 
-std::string CurrentDirectory() {
-    std::vector<char> buffer(PATH_MAX);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE) return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
-// Joins a relative path onto the current folder and drops "." components and
-// doubled separators. ".." stays: undoing it by text would be wrong where a
-// component is a link, and links are deliberately left alone.
-std::string MakeAbsolute(const std::string& path) {
-    std::string joined = path;
-    if (path.empty() || path[0] != '/') {
-        std::string cwd = CurrentDirectory();
-        if (cwd.empty()) return path;
-        joined = cwd + "/" + path;
+// The file the shell ran for a bare name: the first folder of PATH that
+// holds an executable regular file of that name (an empty entry is the
+// current folder), as long as it is this program; a launcher may set any
+// argv[0]. The name as found, not what a link points to.
+std::string SearchPath(const char* name) {
+    const char* variable = std::getenv("PATH");
+    std::string folders;
+    if (variable) {
+        folders = variable;
+    } else {
+        size_t size = confstr(_CS_PATH, nullptr, 0);
+        if (size == 0) return std::string();
+        std::vector<char> defaultPath(size);
+        confstr(_CS_PATH, defaultPath.data(), size);
+        folders = defaultPath.data();
     }
-    std::string result;
     size_t start = 0;
-    while (start < joined.size()) {
-        size_t end = joined.find('/', start);
-        if (end == std::string::npos) end = joined.size();
-        std::string part = joined.substr(start, end - start);
-        if (!part.empty() && part != ".") result += "/" + part;
+    for (;;) {
+        size_t end = folders.find(':', start);
+        std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = folder.empty() ? name : folder + "/" + name;
+        struct stat info;
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+            std::string self = ReadProcSelfExe();
+            return self.empty() || SameFile(candidate, self) ? AbsolutePosixPath(candidate) : std::string();
+        }
+        if (end == std::string::npos) return std::string();
         start = end + 1;
     }
-    return result.empty() ? "/" : result;
 }
 
 std::string ProgramPathFromArgv0(const char* argv0) {
-    if (argv0 && std::strchr(argv0, '/')) return MakeAbsolute(argv0);
+    if (argv0 && std::strchr(argv0, '/')) return AbsolutePosixPath(argv0);
+    if (argv0 && *argv0) {
+        std::string found = SearchPath(argv0);
+        if (!found.empty()) return found;
+    }
     return ReadProcSelfExe();
 }
 

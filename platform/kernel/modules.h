@@ -12,7 +12,8 @@
 namespace ov {
 
 // Set once by main() from argv[0]: made absolute when it holds a '/', else
-// /proc/self/exe; links are not resolved.
+// looked up in PATH as the shell did, else /proc/self/exe; links are not
+// resolved, so a link's folder is the program folder.
 void SetProgramPath(const char* argv0);
 
 HMODULE ProgramInstance();

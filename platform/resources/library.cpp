@@ -1,24 +1,10 @@
 // LoadLibraryA maps a module's resources only: the file is read and its
 // resource tree checked, and nothing in it is ever executed.
-#include <unistd.h>
-
 #include "platform/kernel/modules.h"
 #include "platform/kernel/paths.h"
 #include "platform/resources/module_resources.h"
 
 namespace ov::resources {
-
-namespace {
-
-std::string AbsolutePath(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    std::string cwd(4096, '\0');
-    if (getcwd(cwd.data(), cwd.size()) == nullptr) return path;
-    cwd.resize(cwd.find('\0'));
-    return cwd == "/" ? "/" + path : cwd + "/" + path;
-}
-
-}  // namespace
 
 std::shared_ptr<const ResourceImage> ImageOfModule(HMODULE module) {
     if (module == nullptr || module == ov::ProgramInstance()) {
@@ -39,7 +25,7 @@ extern "C" HMODULE LoadLibraryA(LPCSTR fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string path = ov::resources::AbsolutePath(ov::ToPosixPath(fileName));
+    std::string path = ov::AbsolutePosixPath(ov::ResolvePosixPath(fileName));
     DWORD error = ERROR_SUCCESS;
     std::shared_ptr<ov::resources::ResourceImage> image = ov::resources::LoadModuleImage(path, &error);
     if (!image) {

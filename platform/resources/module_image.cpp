@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/kernel/read_files.h"
 #include "platform/resources/executable_formats.h"
 #include "platform/resources/utf16.h"
 
@@ -82,7 +83,7 @@ bool ParseModuleImage(std::vector<uint8_t> fileBytes, ResourceImage* image, DWOR
 }
 
 std::shared_ptr<ResourceImage> LoadModuleImage(const std::string& posixPath, DWORD* error) {
-    Fd fd(open(posixPath.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(ov::OpenFileForReading(posixPath, O_RDONLY));
     if (fd.get() < 0) {
         *error = ErrorFromErrno(errno);
         return nullptr;
@@ -90,14 +91,6 @@ std::shared_ptr<ResourceImage> LoadModuleImage(const std::string& posixPath, DWO
     struct stat st;
     if (fstat(fd.get(), &st) != 0) {
         *error = ErrorFromErrno(errno);
-        return nullptr;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        *error = ERROR_ACCESS_DENIED;
-        return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *error = ERROR_BAD_EXE_FORMAT;
         return nullptr;
     }
     uint64_t fileSize = static_cast<uint64_t>(st.st_size);

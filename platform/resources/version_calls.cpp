@@ -33,7 +33,7 @@ std::shared_ptr<ResourceImage> LoadVersion(LPCSTR fileName, const ResourceEntry*
         return nullptr;
     }
     DWORD error = ERROR_SUCCESS;
-    std::shared_ptr<ResourceImage> image = LoadModuleImage(ov::ToPosixPath(fileName), &error);
+    std::shared_ptr<ResourceImage> image = LoadModuleImage(ov::ResolvePosixPath(fileName), &error);
     if (!image) {
         SetLastError(error);
         return nullptr;

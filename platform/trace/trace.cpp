@@ -1,17 +1,27 @@
 #include "platform/trace/trace.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/device/device.h"
+#include "platform/trace/test_outputs.h"
 
 namespace ov {
 namespace {
 
+constexpr char kVariable[] = "OCULVIEW_TRACE";
+
 struct TraceFile {
-    FILE* file = nullptr;
+    std::mutex lock;
+    int fd = -1;
+    std::string path;
     bool opened = false;
     // Set once the exit line is out: whatever static destructors still do
     // must not follow it.
@@ -24,101 +34,76 @@ TraceFile& Trace() {
     return *trace;
 }
 
-FILE* TraceStream() {
-    TraceFile& trace = Trace();
-    if (trace.closed) return nullptr;
-    if (!trace.opened) {
-        trace.opened = true;
-        const char* path = getenv("OCULVIEW_TRACE");
-        if (path && *path) trace.file = fopen(path, "w");
+// Called with the lock held. A file that cannot be opened is tried once.
+bool Open(TraceFile& trace, std::string* error) {
+    if (trace.opened) return true;
+    trace.opened = true;
+    const char* path = getenv(kVariable);
+    if (!path || !*path) return true;
+    trace.path = path;
+    trace.fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (trace.fd >= 0) return true;
+    *error = "cannot open " + trace.path + ": " + std::strerror(errno);
+    return false;
+}
+
+void CloseFile(TraceFile& trace) {
+    if (trace.fd >= 0) ::close(trace.fd);
+    trace.fd = -1;
+}
+
+// All of the line or, where the file takes only part of it, none: a line
+// cut short would read as a broken event. False with errno set.
+bool WriteWhole(int fd, const std::string& line) {
+    off_t start = ::lseek(fd, 0, SEEK_CUR);  // -1 on a pipe, where short lines are atomic
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int error = n < 0 ? errno : ENOSPC;
+            if (done > 0 && start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+            errno = error;
+            return false;
+        }
+        done += size_t(n);
     }
-    return trace.file;
+    return true;
 }
 
 void WriteLine(const std::string& line) {
-    FILE* stream = TraceStream();
-    if (!stream) return;
-    fwrite(line.data(), 1, line.size(), stream);
-    fflush(stream);
-}
-
-// Length of the well-formed UTF-8 sequence at text[i], or 0.
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length;
-    uint32_t minimum;
-    uint32_t code;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, minimum = 0x80, code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, minimum = 0x800, code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, minimum = 0x10000, code = lead & 0x07;
-    } else {
-        return 0;
+    TraceFile& trace = Trace();
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> guard(trace.lock);
+        if (trace.closed) return;
+        if (Open(trace, &failure)) {
+            if (trace.fd < 0 || WriteWhole(trace.fd, line)) return;
+            failure = "cannot write to " + trace.path + ": " + std::strerror(errno);
+            // Nothing after a lost line: the trace holds every event up to it.
+            CloseFile(trace);
+        }
     }
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
+    ReportOutputFailure(kVariable, failure);
 }
 
 void ExitHandler(int status, void*) {
-    TraceEvent("exit").Int("code", status);
+    TraceEvent("exit").Int("code", AnOutputFailed() ? 2 : status);
     TraceFile& trace = Trace();
-    if (trace.file) fclose(trace.file);
-    trace.file = nullptr;
-    trace.closed = true;
+    {
+        std::lock_guard<std::mutex> guard(trace.lock);
+        CloseFile(trace);
+        trace.closed = true;
+    }
+    // An exit handler cannot change the status by returning; the handlers
+    // left after this one only free memory.
+    if (AnOutputFailed()) {
+        std::fflush(nullptr);
+        _exit(2);
+    }
 }
 
 }  // namespace
-
-std::string JsonEscape(std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            size_t length = Utf8SequenceLength(text, i);
-            if (length) {
-                out.append(text.substr(i, length));
-                i += length;
-                continue;
-            }
-            // A byte that is not UTF-8 is shown as the Latin-1 character of
-            // that value, so the line stays valid JSON.
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-            ++i;
-            continue;
-        }
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-        ++i;
-    }
-    return out;
-}
 
 TraceEvent::TraceEvent(const char* event) {
     line_ = "{\"t\":" + std::to_string(Now()) + ",\"event\":\"" + JsonEscape(event) + "\"";
@@ -149,10 +134,16 @@ TraceEvent& TraceEvent::StrArray(const char* name, const std::vector<std::string
     return *this;
 }
 
+bool OpenTrace(std::string* error) {
+    TraceFile& trace = Trace();
+    std::lock_guard<std::mutex> guard(trace.lock);
+    return Open(trace, error);
+}
+
 void ReopenTrace() {
     TraceFile& trace = Trace();
-    if (trace.file) fclose(trace.file);
-    trace.file = nullptr;
+    std::lock_guard<std::mutex> guard(trace.lock);
+    CloseFile(trace);
     trace.opened = false;
     trace.closed = false;
 }

@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/trace/json_escape.h"
+
 namespace ov {
 
-// Builds one line; the line is written and flushed when the object dies.
+// Builds one line; the line is written when the object dies, whole, in one
+// write.
 //   TraceEvent("window-created").Str("class", name).Int("x", 0);
 class TraceEvent {
 public:
@@ -26,15 +29,16 @@ private:
     std::string line_;
 };
 
+// Opens OCULVIEW_TRACE now, where it names a file; false with the reason
+// when it cannot be opened. Without this the first event opens it.
+bool OpenTrace(std::string* error);
+
 // Opens OCULVIEW_TRACE afresh (tests call it after changing the variable).
 void ReopenTrace();
 
 // Writes the `exit` event with the process's exit status when it ends,
 // whether main returns or something calls exit(). Called once by main().
 void InstallExitTrace();
-
-// JSON string escaping, without the quotes.
-std::string JsonEscape(std::string_view text);
 
 }  // namespace ov
 

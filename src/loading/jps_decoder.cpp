@@ -5,6 +5,7 @@
 
 #include "loading/dib_sink.h"
 #include "loading/picture.h"
+#include "loading/picture_limit.h"
 
 PackedDib LoadJpsAsDib(const char* path) {
     struct jpeg_decompress_struct decoder;
@@ -22,6 +23,12 @@ PackedDib LoadJpsAsDib(const char* path) {
     }
     jpeg_stdio_src(&decoder, stream);
     jpeg_read_header(&decoder, TRUE);
+    // The frame header alone may claim a picture of many gigabytes.
+    if (PictureExceedsLimit(decoder.image_width, decoder.image_height)) {
+        jpeg_destroy_decompress(&decoder);
+        fclose(stream);
+        return NULL;
+    }
 
     DibSink* sink = CreateDibSink(&decoder);
 

@@ -59,12 +59,18 @@ int GetProgramDirectory(char* destination) {
     return 1;
 }
 
+// The folder listing never lists a name that holds a separator, so a name
+// without one is a bare name of the listing: it means the file beside the
+// program whatever else it holds. Its directory part alone would not tell:
+// "..;x.bmp" ends its path at the ';' and reads as the folder "..".
+static int IsBareName(const char* name) { return strpbrk(name, "/\\:") == NULL; }
+
 int ResolvePicturePath(const char* name, char* destination) {
     char directory[MAX_PATH];
     if (!GetDirectoryPart(directory, name)) return Refuse(destination);
 
     size_t nameLength = strlen(name);
-    if (ComparePictureNames(directory, ".") != 0) {
+    if (!IsBareName(name) && ComparePictureNames(directory, ".") != 0) {
         if (nameLength >= MAX_PATH) return Refuse(destination);
         memcpy(destination, name, nameLength + 1);
         return 1;

@@ -71,6 +71,7 @@ TEST_F(PicturePaths, BareNamesLiveInTheProgramDirectoryOthersStayAsTheyAre) {
     const DirectoryCase cases[] = {
         {"a.jps", ""},
         {".\\a.jps", ""},
+        {"..;x.bmp", ""},
         {"C:\\Pics\\a.jps", "C:\\Pics\\a.jps"},
         {"sub\\a.jps", "sub\\a.jps"},
         {"/srv/pics/a.jps", "/srv/pics/a.jps"},

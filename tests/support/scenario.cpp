@@ -90,7 +90,11 @@ struct JsonReader {
                         i += 6;
                         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    AppendUtf8(*out, code);
+                    // U+DC80 to U+DCFF alone stand for a byte that is not UTF-8.
+                    if (code >= 0xDC80 && code <= 0xDCFF)
+                        out->push_back(char(code - 0xDC00));
+                    else
+                        AppendUtf8(*out, code);
                     break;
                 }
                 default: out->push_back(e); break;

@@ -1,6 +1,7 @@
 #include "platform/device/frame_render.h"
 #include "platform/device/headless/headless_device.h"
 #include "platform/device/png_writer.h"
+#include "platform/trace/test_outputs.h"
 
 namespace ov {
 namespace {
@@ -9,7 +10,8 @@ constexpr int kEyeWidth = 640;
 constexpr int kEyeHeight = 480;
 
 bool WritePixmapPng(const std::string& path, const Pixmap& pixmap, std::string* error) {
-    return WritePng(path, pixmap.width, pixmap.height, ToRgb24(pixmap), error);
+    return OutputWritten(WritePng(path, pixmap.width, pixmap.height, ToRgb24(pixmap), error), "OCULVIEW_SCRIPT",
+                         *error);
 }
 
 }  // namespace

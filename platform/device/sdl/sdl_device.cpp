@@ -105,6 +105,7 @@ uint64_t SdlDevice::now() {
 bool SdlDevice::stereoChainAvailable() {
     const stereo::Mode mode = stereo::CurrentMode();
     if (mode == stereo::Mode::None) return false;
+    if (!stereo::ScreenAllowsStereoChain(mode, width_, height_)) return false;
     if (mode == stereo::Mode::QuadBuffer) return quad_.available();
     return true;
 }
@@ -135,6 +136,26 @@ bool SdlDevice::ensureMain() {
 bool SdlDevice::frameSequentialRunning() const {
     return main_ && main_->shown() && exclusive() && composedValid_ && composed_[1] &&
            frame_->mode == stereo::Mode::FrameSequential;
+}
+
+namespace {
+
+double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void SdlDevice::showNextEye() {
+    if (!refreshClockRunning_) {
+        SDL_DisplayMode mode{};
+        refreshClock_ = stereo::RefreshClock(SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0);
+        refreshClockRunning_ = true;
+    }
+    phase_ = refreshClock_.PhaseFor(Seconds());
+    // With vsync the present returns once its refresh has begun.
+    main_->showSlot(phase_, layout_.placed);
+    refreshClock_.Presented(Seconds());
 }
 
 void SdlDevice::composeStereo() {
@@ -181,7 +202,12 @@ void SdlDevice::drawMain() {
         if (composed_[0]) {
             main_->upload(0, *composed_[0]);
             if (composed_[1]) main_->upload(1, *composed_[1]);
-            main_->showSlot(composed_[1] ? phase_ : 0, layout_.placed);
+            if (composed_[1]) {
+                showNextEye();
+            } else {
+                refreshClockRunning_ = false;
+                main_->showSlot(0, layout_.placed);
+            }
         }
         return;
     }

@@ -19,6 +19,7 @@
 #include "platform/device/sdl/output_layout.h"
 #include "platform/device/sdl/quad_buffer.h"
 #include "platform/device/sdl/window_canvas.h"
+#include "platform/stereo/refresh_clock.h"
 
 namespace ov::sdl {
 
@@ -62,6 +63,8 @@ private:
     void focusTopWindow();
     void updatePointer();
     bool frameSequentialRunning() const;
+    // Presents the eye of the coming refresh (frame-sequential output).
+    void showNextEye();
 
     // Input: true when something reached the message queue.
     bool handleEvent(const SDL_Event& event);
@@ -85,6 +88,10 @@ private:
     std::unique_ptr<Pixmap> composed_[2];
     std::unique_ptr<Pixmap> desktop_;
     int phase_ = 0;
+    // Whose refreshes frame-sequential output counts; restarted whenever the
+    // output starts again.
+    stereo::RefreshClock refreshClock_{0};
+    bool refreshClockRunning_ = false;
     bool quadShowing_ = false;
     bool pointerHidden_ = false;
     // Application focus as SDL reports it, and as last told to the program.

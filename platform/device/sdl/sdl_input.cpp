@@ -43,7 +43,7 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
         if (driver != DriverKey::None) {
             takenKey_ = sym;
             if (key.repeat) return false;
-            input::StereoSettingChanged(ApplyDriverKey(driver, quad_.available()));
+            input::StereoSettingChanged(ApplyDriverKey(driver, quad_.available(), width_, height_));
             return true;
         }
     } else if (sym == takenKey_) {
@@ -135,12 +135,12 @@ void SdlDevice::waitForInput(uint64_t deadline) {
         bool fed = false;
         SDL_Event event;
         if (frameSequentialRunning()) {
-            // The eyes alternate at every vertical blank: presenting with
-            // vsync waits for it, so this loop runs at the refresh rate.
-            phase_ ^= 1;
-            main_->showSlot(phase_, layout_.placed);
+            // One eye a refresh: presenting with vsync waits for it, so this
+            // loop runs at the refresh rate.
+            showNextEye();
             while (SDL_PollEvent(&event)) fed |= handleEvent(event);
         } else {
+            refreshClockRunning_ = false;
             const uint64_t until = deadline;
             uint64_t wait = until == kNoDeadline ? kMaxSleepMs : (until > t ? until - t : 0);
             wait = std::min(wait, kMaxSleepMs);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/kernel/paths.h"
@@ -65,6 +66,44 @@ TEST(DeleteFile, FileInAFolderWithoutWriteAccessStays) {
     if (status == 102) GTEST_SKIP() << "the temporary folder is out of an unprivileged user's reach";
     EXPECT_EQ(status, 0) << "1: deleted, 2: wrong error";
     EXPECT_TRUE(ovtest::FileExists(folder.file("locked/a.jps")));
+}
+
+void Read(const std::string& path) {
+    FILE* stream = OpenFileStream(ov::ToWindowsPath(path).c_str(), "rb");
+    ASSERT_NE(stream, nullptr) << path;
+    std::fclose(stream);
+}
+
+// The program deletes what it read: a file put under that name since is
+// another one, and stays.
+TEST(DeleteFile, RefusesAFileThatReplacedTheOneReadUnderItsName) {
+    ovtest::TempDir folder;
+    ovtest::WriteFile(folder.file("a.jps"), "shown");
+    Read(folder.file("a.jps"));
+    ASSERT_EQ(std::rename(folder.file("a.jps").c_str(), folder.file("moved.jps").c_str()), 0);
+    ovtest::WriteFile(folder.file("a.jps"), "never seen");
+    ovtest::TraceFile trace;
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(DeleteFileA(ov::ToWindowsPath(folder.file("a.jps")).c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ovtest::ReadFile(folder.file("a.jps")), "never seen");
+    EXPECT_TRUE(trace.lines().empty());
+
+    // Read in its turn, the new file is the one the name stands for.
+    Read(folder.file("a.jps"));
+    EXPECT_TRUE(DeleteFileA(ov::ToWindowsPath(folder.file("a.jps")).c_str()));
+    EXPECT_FALSE(ovtest::FileExists(folder.file("a.jps")));
+}
+
+TEST(DeleteFile, TheFileReadOrAFileNeverReadIsDeleted) {
+    ovtest::TempDir folder;
+    ovtest::WriteFile(folder.file("a.jps"), "x");
+    Read(folder.file("a.jps"));
+    EXPECT_TRUE(DeleteFileA(ov::ToWindowsPath(folder.file("a.jps")).c_str()));
+    // A deleted name is forgotten: what appears under it later was never read.
+    ovtest::WriteFile(folder.file("a.jps"), "y");
+    EXPECT_TRUE(DeleteFileA(ov::ToWindowsPath(folder.file("a.jps")).c_str()));
+    EXPECT_FALSE(ovtest::FileExists(folder.file("a.jps")));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "platform/kernel/modules.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/scoped_env.h"
 #include "platform/win32.h"
 #include "support/temp_dir.h"
 
@@ -56,6 +58,27 @@ TEST_F(ProgramPath, BareArgv0FallsBackToTheExecutable) {
         ov::SetProgramPath(argv0);
         EXPECT_EQ(ProgramFileName(), expected) << (argv0 ? argv0 : "(null)");
     }
+}
+
+// Started by a bare name, the program is the file the shell found in PATH:
+// a link keeps its own folder. A name PATH finds as another program is
+// not taken for this one.
+TEST_F(ProgramPath, BareArgv0IsLookedUpInPathKeepingLinks) {
+    char exe[4096];
+    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(length, 0);
+    const std::string self(exe, size_t(length));
+    ovtest::TempDir empty, links, other;
+    ASSERT_EQ(symlink(self.c_str(), links.file("viewer-link").c_str()), 0);
+    ovtest::WriteFile(other.file("viewer-link"), "#!/bin/sh\n");
+    chmod(other.file("viewer-link").c_str(), 0755);
+    ovtest::ScopedEnv env;
+    env.set("PATH", empty.path() + ":" + links.path() + ":" + other.path());
+    ov::SetProgramPath("viewer-link");
+    EXPECT_EQ(ProgramFileName(), ov::ToWindowsPath(links.file("viewer-link")));
+    env.set("PATH", other.path() + ":" + links.path());
+    ov::SetProgramPath("viewer-link");
+    EXPECT_EQ(ProgramFileName(), ov::ToWindowsPath(self));
 }
 
 TEST_F(ProgramPath, ProgramHandleIsNonNullAndNamedByNullModule) {

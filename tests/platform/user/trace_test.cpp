@@ -27,9 +27,14 @@ TEST(JsonEscapeTest, KeepsTheTextReadableAndTheLineValid) {
         {std::string("nul\0x", 5), "nul\\u0000x"},
         {"\x01\x1f\x7f", "\\u0001\\u001f\\u007f"},
         {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac"},  // UTF-8 stays
-        {"caf\xe9", "caf\\u00e9"},            // a Latin-1 byte is not UTF-8
-        {"\xc3", "\\u00c3"},                  // a sequence cut short
-        {"\xed\xa0\x80", "\\u00ed\\u00a0\\u0080"},  // an encoded surrogate
+        // Bytes that are not UTF-8 as lone surrogates U+DC80 to U+DCFF: no
+        // name of them reads like a name of real characters.
+        {"caf\xe9", "caf\\udce9"},  // a Latin-1 byte
+        {"\xc3", "\\udcc3"},        // a sequence cut short
+        {"\xc3\xbf", "\xc3\xbf"},   // U+00FF itself, unlike "\xff"
+        {"\xff", "\\udcff"},
+        {"\xc0\xaf", "\\udcc0\\udcaf"},             // an overlong '/'
+        {"\xed\xa0\x80", "\\udced\\udca0\\udc80"},  // an encoded surrogate
     };
     for (const EscapeCase& c : cases) EXPECT_EQ(ov::JsonEscape(c.in), c.out) << c.in;
 }
@@ -120,6 +125,42 @@ TEST(ExitTraceTest, TheExitStatusIsTheLastLine) {
         EXPECT_EQ(first.event, "beep");
         EXPECT_EQ(last.event, "exit");
         EXPECT_EQ(last.num("code"), c.code);
+    }
+}
+
+// A debug text or trace line that cannot be written makes the process end
+// with status 2 instead of its own, and the trace says so where it can.
+TEST(ExitTraceTest, AFailedWriteOfATestOutputMakesTheStatusTwo) {
+    const struct {
+        const char* trace;
+        const char* debugOutput;
+    } cases[] = {{"/dev/full", nullptr}, {nullptr, "/dev/full"}};
+    for (const auto& c : cases) {
+        ovtest::TempDir dir;
+        const std::string tracePath = c.trace ? c.trace : dir.file("t.jsonl");
+        pid_t child = fork();
+        if (child == 0) {
+            if (!freopen("/dev/null", "w", stderr)) _exit(98);  // the report is not this test's concern
+            setenv("OCULVIEW_TRACE", tracePath.c_str(), 1);
+            if (c.debugOutput) setenv("OCULVIEW_DEBUG_OUTPUT", c.debugOutput, 1);
+            ov::ReopenTrace();
+            ov::InstallExitTrace();
+            ov::TraceEvent("beep");
+            OutputDebugStringA("BlitCurPic\n");
+            exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2) << tracePath;
+        if (!c.trace) {
+            std::vector<std::string> lines = Lines(tracePath);
+            ASSERT_EQ(lines.size(), 2u);
+            ovtest::TraceLine last;
+            ASSERT_TRUE(ovtest::ParseTraceLine(lines[1], &last));
+            EXPECT_EQ(last.event, "exit");
+            EXPECT_EQ(last.num("code"), 2);
+        }
     }
 }
 
