@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the viewer, puts it into build/samples together with sample stereo
-# pictures (and the German dialogs), and starts it there.
+# pictures, the stereo test card (testcard.jps) and the German dialogs, and
+# starts it there.
 #
 # With a display it opens full screen on it: browse with Page Up / Page Down,
 # quit with Escape. Without one (no DISPLAY or WAYLAND_DISPLAY, or
@@ -15,7 +16,7 @@ cmake --build "$build" -j "$(nproc)" --target oculview make_samples
 
 samples="$build/samples"
 mkdir -p "$samples"
-cp "$build/src/oculview" "$samples/"
+cp "$build/src/oculview" "$build/src/testcard.jps" "$samples/"
 for dll in "$build"/src/OCULV_*.dll; do
   [ -e "$dll" ] && cp "$dll" "$samples/"
 done

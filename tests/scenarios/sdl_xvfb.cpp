@@ -122,9 +122,10 @@ Server::Server(int width, int height) : width_(width), height_(height) {
         return;
     }
     // -displayfd: the server picks a free display number and writes it here.
-    std::vector<std::string> argv = {program,   "-displayfd", std::to_string(fds[1]),
-                                     "-screen", "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                     "-nolisten", "tcp",      "-noreset"};
+    std::vector<std::string> argv = {
+        program,     "-displayfd", std::to_string(fds[1]),
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp",        "-noreset"};
     std::vector<std::string> env = Environment({});
     std::vector<char*> a = Pointers(argv), e = Pointers(env);
     posix_spawn_file_actions_t actions;
@@ -184,6 +185,28 @@ bool Server::xdotool(const std::vector<std::string>& arguments, std::string* out
 bool Server::screenshot(const std::string& path, Image* image) const {
     if (run({"import", "-window", "root", "-depth", "8", "PNG24:" + path}) != 0) return false;
     return ReadPng(path, image);
+}
+
+WindowManager::WindowManager(const Server& server) {
+    const std::string program = FindProgram("openbox");
+    if (program.empty() || !server.ok()) return;
+    pid_ = Spawn({program, "--sm-disable"}, Environment({{"DISPLAY", server.display()}}), "", "");
+    if (pid_ <= 0) return;
+    // Managing has begun once the root window names the manager.
+    for (int i = 0; i < 50; ++i) {
+        std::string out;
+        server.run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out);
+        if (out.find("window id") != std::string::npos) break;
+        SleepMs(100);
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int raw;
+        waitpid(pid_, &raw, 0);
+    }
 }
 
 Viewer::Viewer(const Server& server, const Scenario& scenario, const std::vector<std::string>& args,
