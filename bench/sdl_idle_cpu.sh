@@ -20,6 +20,7 @@ cleanup() {
 trap cleanup EXIT
 
 cp "$build/src/oculview" "$work/"
+cp "$build/src/oculview-sdl.so" "$work/"
 "$build/tools/samples/make_samples" "$work" >/dev/null
 
 exec 3<> <(:)

@@ -16,6 +16,8 @@ cmake --build "$build" -j "$(nproc)" --target oculview make_samples
 samples="$build/samples"
 mkdir -p "$samples"
 cp "$build/src/oculview" "$samples/"
+# The sdl device is a module beside the viewer, loaded only to show a window.
+[ -e "$build/src/oculview-sdl.so" ] && cp "$build/src/oculview-sdl.so" "$samples/"
 for dll in "$build"/src/OCULV_*.dll; do
   [ -e "$dll" ] && cp "$dll" "$samples/"
 done
