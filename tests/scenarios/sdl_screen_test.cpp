@@ -16,10 +16,10 @@ using namespace ovtest::xvfb;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-#define REQUIRE_XVFB()                                                                   \
-    do {                                                                                 \
-        if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";        \
-        ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed with Xvfb";   \
+#define REQUIRE_XVFB()                                                                  \
+    do {                                                                                \
+        if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";       \
+        ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed with Xvfb";  \
         ASSERT_FALSE(FindProgram("import").empty()) << "ImageMagick's import is needed"; \
     } while (0)
 
@@ -51,11 +51,11 @@ struct Step {
 TEST(SdlScreen, BrowsingShowsWhatTheHeadlessDeviceCaptures) {
     REQUIRE_XVFB();
     const Step steps[] = {
-        {nullptr, nullptr, "present"},        // the first picture
-        {"Next", "NEXT", "present"},          // the next one
-        {"F1", "F1", "present"},              // its name over the left eye
-        {"Delete", "DELETE", "message-box"},  // asked before deleting
-        {"y", "Y", "file-deleted"},           // and deleted
+        {nullptr, nullptr, "present"},         // the first picture
+        {"Next", "NEXT", "present"},           // the next one
+        {"F1", "F1", "present"},               // its name over the left eye
+        {"Delete", "DELETE", "message-box"},   // asked before deleting
+        {"y", "Y", "file-deleted"},            // and deleted
     };
     Scenario headless;
     MakeSamples(headless);
@@ -153,8 +153,8 @@ TEST(SdlScreen, AHeldKeyRepeatsUntilTheListEndsWithABeep) {
     // page on to the last picture, and past it the viewer beeps.
     ASSERT_TRUE(server.xdotool({"keydown", "Next", "sleep", "2", "keyup", "Next"}));
     ASSERT_TRUE(viewer.waitFor("beep")) << viewer.describe();
-    Difference d =
-        ScreenMatches(server, FitToScreen(Load(headless.work("last.png")), kWidth, kHeight), real.work("last.png"));
+    Difference d = ScreenMatches(server, FitToScreen(Load(headless.work("last.png")), kWidth, kHeight),
+                                 real.work("last.png"));
     EXPECT_TRUE(Close(d)) << d.describe();
     ASSERT_TRUE(server.xdotool({"key", "Escape"}));
     EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();

@@ -123,10 +123,9 @@ Server::Server(int width, int height) : width_(width), height_(height) {
         return;
     }
     // -displayfd: the server picks a free display number and writes it here.
-    std::vector<std::string> argv = {
-        program,     "-displayfd", std::to_string(fds[1]),
-        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-        "-nolisten", "tcp",        "-noreset"};
+    std::vector<std::string> argv = {program,   "-displayfd", std::to_string(fds[1]),
+                                     "-screen", "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                     "-nolisten", "tcp",      "-noreset"};
     std::vector<std::string> env = Environment({});
     std::vector<char*> a = Pointers(argv), e = Pointers(env);
     posix_spawn_file_actions_t actions;

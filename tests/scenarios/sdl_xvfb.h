@@ -79,7 +79,7 @@ private:
 Image FitToScreen(const Image& frame, int width, int height);
 
 struct Difference {
-    double offPixels = 1;    // fraction of pixels off by more than 48 in a channel
+    double offPixels = 1;  // fraction of pixels off by more than 48 in a channel
     double meanError = 255;  // mean absolute channel difference
     std::string describe() const;
 };
@@ -87,7 +87,8 @@ Difference Compare(const Image& a, const Image& b);
 
 // Takes screenshots until one is within tolerance of `expected` (the
 // screen may still be catching up) or the time is up; the last difference.
-Difference ScreenMatches(const Server& server, const Image& expected, const std::string& path, int timeoutMs = 8000);
+Difference ScreenMatches(const Server& server, const Image& expected, const std::string& path,
+                         int timeoutMs = 8000);
 bool Close(const Difference& d);
 
 // Centres of the push buttons drawn in a region of a screenshot, left to
