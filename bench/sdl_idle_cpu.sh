@@ -20,7 +20,6 @@ cleanup() {
 trap cleanup EXIT
 
 cp "$build/src/oculview" "$work/"
-cp "$build/src/oculview-sdl.so" "$work/"
 "$build/tools/samples/make_samples" "$work" >/dev/null
 
 exec 3<> <(:)

@@ -1,8 +1,9 @@
 // The whole viewer, headless, paging through ten 3840 x 1080 JPS files in its
 // own folder (start-up, the first picture, nine Page Downs, Escape), against
-// ImageMagick doing the same work a picture at a time: split each file into
-// its two halves and scale each half to 640 x 480. The viewer must be at
-// least three times faster.
+// ImageMagick doing the same work a picture at a time, like for like: split
+// each file into its two halves, put them the other way round, scale each
+// to 640 x 480 by the nearest pixel and write it in RGB565. The viewer must
+// be at least three times faster.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -74,9 +75,9 @@ bool RunViewer() {
 
 bool RunConvert() {
     for (size_t i = 0; i < gFixture->pictures.size(); ++i) {
-        std::string out = gFixture->output.file("out" + std::to_string(i) + "_%d.bmp");
-        if (RunQuietly({"convert", gFixture->pictures[i], "-crop", "50%x100%", "+repage", "-resize", "640x480!",
-                        out}) != 0)
+        std::string out = gFixture->output.file("out" + std::to_string(i) + "-%d.bmp");
+        if (RunQuietly({"convert", gFixture->pictures[i], "-crop", "50%x100%", "+repage", "-reverse", "-sample",
+                        "640x480!", "-define", "bmp:subtype=RGB565", out}) != 0)
             return false;
     }
     return true;
@@ -117,8 +118,8 @@ int main(int argc, char** argv) {
     bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    bench::Ratios turns = bench::InterleavedRatios([] { RunConvert(); }, [] { RunViewer(); }, 3);
-    std::printf("ratio ImageMagick / whole viewer, ten 3840x1080 JPS: %.2f median of 3 taken in turns, %.2f fastest "
+    bench::Ratios turns = bench::InterleavedRatios([] { RunConvert(); }, [] { RunViewer(); }, 9);
+    std::printf("ratio ImageMagick / whole viewer, ten 3840x1080 JPS: %.2f median of 9 taken in turns, %.2f fastest "
                 "of them, %.2f fastest repetitions (target >= 3)\n",
                 turns.median, turns.fastest, reporter.ratio("BM_ImageMagick/", "BM_Viewer/"));
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the viewer, puts it into build/samples together with sample stereo
-# pictures (and the German dialogs), and starts it there.
+# pictures, the stereo test card (testcard.jps) and the German dialogs, and
+# starts it there.
 #
 # With a display it opens full screen on it: browse with Page Up / Page Down,
 # quit with Escape. Without one (no DISPLAY or WAYLAND_DISPLAY, or
@@ -15,9 +16,7 @@ cmake --build "$build" -j "$(nproc)" --target oculview make_samples
 
 samples="$build/samples"
 mkdir -p "$samples"
-cp "$build/src/oculview" "$samples/"
-# The sdl device is a module beside the viewer, loaded only to show a window.
-[ -e "$build/src/oculview-sdl.so" ] && cp "$build/src/oculview-sdl.so" "$samples/"
+cp "$build/src/oculview" "$build/src/testcard.jps" "$samples/"
 for dll in "$build"/src/OCULV_*.dll; do
   [ -e "$dll" ] && cp "$dll" "$samples/"
 done
@@ -34,7 +33,7 @@ fi
 captures="$samples/captures"
 rm -rf "$captures"
 mkdir -p "$captures"
-count=$(find "$samples" -maxdepth 1 \( -iname '*.jps' -o -iname '*.bmp' \) | wc -l)
+count=$(find "$samples" -maxdepth 1 \( -iname '*.jps' -o -iname '*.bmp' -o -iname '*.mpo' \) | wc -l)
 script="$captures/script.txt"
 {
   echo "# Page through every picture, capturing both eyes and the screen."

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures: the viewer on its sample pictures, shown by
 # the sdl device on an Xvfb screen 640 px wide and read back with
-# ImageMagick's import, in two stereo modes.
+# ImageMagick's import, in four stereo modes, and side by side again with the
+# Delete box up (seen whole by each eye).
 #
 #   docs/images/capture.sh [BUILD_DIR]
 set -euo pipefail
@@ -19,10 +20,12 @@ trap cleanup EXIT
 cp "$build/src/oculview" "$work/"
 "$build/tools/samples/make_samples" "$work" >/dev/null
 
-# mode and the screen its frame fills exactly
-for entry in anaglyph:640x480 side-by-side:640x240; do
-  mode="${entry%%:*}"
-  screen="${entry#*:}"
+# mode, the screen its frame fills exactly, the picture's name and the key
+# pressed before the capture
+for entry in anaglyph:640x480:anaglyph: anaglyph-green-magenta:640x480:anaglyph-green-magenta: \
+             anaglyph-amber-blue:640x480:anaglyph-amber-blue: side-by-side:640x240:side-by-side: \
+             side-by-side:1280x480:delete-box:Delete; do
+  IFS=: read -r mode screen name key <<<"$entry"
   exec 3<> <(:)
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
@@ -37,7 +40,15 @@ for entry in anaglyph:640x480 side-by-side:640x240; do
     sleep 0.1
   done
   sleep 1
-  DISPLAY=":$display" import -window root -depth 8 -strip "PNG24:$out/$mode.png"
+  if [ -n "$key" ]; then
+    DISPLAY=":$display" xdotool key "$key"
+    for _ in $(seq 100); do
+      grep -q '"message-box"' "$work/trace" 2>/dev/null && break
+      sleep 0.1
+    done
+    sleep 1
+  fi
+  DISPLAY=":$display" import -window root -depth 8 -strip "PNG24:$out/$name.png"
   kill "$viewer"; wait "$viewer" 2>/dev/null || true
   kill "$xvfb"; wait "$xvfb" 2>/dev/null || true
   viewer=; xvfb=

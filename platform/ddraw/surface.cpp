@@ -6,6 +6,7 @@
 #include "platform/device/device.h"
 #include "platform/faults/faults.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/pixel_heap.h"
 #include "platform/trace/trace.h"
 
 // The record sizes callers put into dwSize, from the API's definition.
@@ -92,7 +93,7 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
         // Stretching a surface onto itself would read what it has just
         // written; go through a copy of the source rectangle.
         std::unique_ptr<Pixmap> copy =
-            CreatePixmap(src.right - src.left, src.bottom - src.top, pixels_->bpp, pixels_->masks);
+            CreatePixmapForOverwrite(src.right - src.left, src.bottom - src.top, pixels_->bpp, pixels_->masks);
         if (!copy) return DDERR_OUTOFMEMORY;
         copy->palette = pixels_->palette;
         StretchPixmap(*pixels_, src.left, src.top, copy->width, copy->height, *copy, 0, 0, copy->width,

@@ -30,9 +30,11 @@ struct Frame {
     // A display mode is set: the stereo output fills the screen, and boxes
     // and dialogs are drawn into both eye views.
     bool exclusive = false;
-    // The layer's screen: the display mode while exclusive, else the desktop.
+    // The layer's screen: the display mode where one is set, else the
+    // desktop.
     int viewWidth = 0;
     int viewHeight = 0;
+    bool displayModeSet = false;
     // The eye views (the stereo chain's front and back surfaces), null while
     // there is no chain. `eyesVersion` changes whenever their pixels do.
     std::shared_ptr<const Pixmap> left;

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/device/screen_mode.h"
 #include "platform/gdi/text.h"
 
 namespace ov::screen {
@@ -25,6 +26,8 @@ bool OverlaysGoOverOutput(stereo::Mode mode) {
     case stereo::Mode::Anaglyph:
     case stereo::Mode::AnaglyphColor:
     case stereo::Mode::AnaglyphGray:
+    case stereo::Mode::AnaglyphGreenMagenta:
+    case stereo::Mode::AnaglyphAmberBlue:
         return true;
     default:
         return false;
@@ -43,8 +46,8 @@ std::unique_ptr<Pixmap> RenderLabel(const std::string& text, int scale) {
     std::unique_ptr<Pixmap> label =
         CreatePixmap(text::TextWidth(font, text) + 2 * pad, text::LineHeight(font) + 2 * pad, 32);
     if (!label) return nullptr;
-    text::DrawTextLineClipped(*label, RECT{0, 0, label->width, label->height}, pad, pad, text, font, 0xFFFF00,
-                              false, 0);
+    text::DrawTextLineClipped(*label, RECT{0, 0, label->width, label->height}, pad, pad, text, font, 0xFFFF00, false,
+                              0);
     return label;
 }
 
@@ -55,8 +58,7 @@ RECT LabelRect(const Pixmap& label, int screenWidth, int scale) {
 }
 
 void Place(const Pixmap& pixels, Pixmap& target, const RECT& r) {
-    StretchPixmap(pixels, 0, 0, pixels.width, pixels.height, target, r.left, r.top, r.right - r.left,
-                  r.bottom - r.top);
+    StretchPixmap(pixels, 0, 0, pixels.width, pixels.height, target, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 RECT Scaled(const RECT& r, int fromW, int fromH, int toW, int toH) {
@@ -66,8 +68,8 @@ RECT Scaled(const RECT& r, int fromW, int fromH, int toW, int toH) {
 
 // The eye views with the overlays drawn into each, or the frame's own views
 // when there is nothing to draw.
-void ViewsWithOverlays(const Frame& frame, const std::vector<Overlay>& overlays,
-                       std::shared_ptr<const Pixmap>* left, std::shared_ptr<const Pixmap>* right) {
+void ViewsWithOverlays(const Frame& frame, const std::vector<Overlay>& overlays, std::shared_ptr<const Pixmap>* left,
+                       std::shared_ptr<const Pixmap>* right) {
     *left = frame.left;
     *right = frame.right;
     if (overlays.empty()) return;
@@ -82,6 +84,17 @@ void ViewsWithOverlays(const Frame& frame, const std::vector<Overlay>& overlays,
     *right = draw(frame.right);
 }
 
+// What lies over the eye views: the boxes and dialogs, then the label
+// (kept alive in `label`).
+std::vector<Overlay> Overlays(const Frame& frame, int viewWidth, std::unique_ptr<Pixmap>* label) {
+    std::vector<Overlay> overlays;
+    for (const FrameWindow& window : frame.windows)
+        if (window.box && window.pixels) overlays.push_back(Overlay{window.rect, window.pixels.get()});
+    *label = RenderLabel(frame.label, 1);
+    if (*label) overlays.push_back(Overlay{LabelRect(**label, viewWidth, 1), label->get()});
+    return overlays;
+}
+
 }  // namespace
 
 int DesktopScale(int desktopHeight) { return std::max(1, (desktopHeight + 540) / 1080); }
@@ -92,17 +105,29 @@ void NaturalOutputSize(const Frame& frame, int* width, int* height) {
         *height = frame.viewHeight;
         return;
     }
+    if (stereo::FillsScreen(frame.mode)) {
+        // What the screen receives: a television stretches the halves
+        // itself, and frame packing is a signal of the screen's size.
+        const ScreenMode desktop = DesktopMode();
+        *width = desktop.width;
+        *height = desktop.height;
+        return;
+    }
     stereo::OutputSize(frame.mode, frame.left->width, frame.left->height, width, height);
 }
 
-bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase) {
+bool EyeViews(const Frame& frame, std::shared_ptr<const Pixmap>* left, std::shared_ptr<const Pixmap>* right) {
+    if (!frame.hasEyes()) return false;
+    std::unique_ptr<Pixmap> label;
+    ViewsWithOverlays(frame, Overlays(frame, frame.left->width, &label), left, right);
+    return true;
+}
+
+bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase, int boxScale) {
     const int viewW = frame.hasEyes() ? frame.left->width : frame.viewWidth;
     const int viewH = frame.hasEyes() ? frame.left->height : frame.viewHeight;
-    std::vector<Overlay> overlays;
-    for (const FrameWindow& window : frame.windows)
-        if (window.box && window.pixels) overlays.push_back(Overlay{window.rect, window.pixels.get()});
-    std::unique_ptr<Pixmap> label = RenderLabel(frame.label, 1);
-    if (label) overlays.push_back(Overlay{LabelRect(*label, viewW, 1), label.get()});
+    std::unique_ptr<Pixmap> label;
+    const std::vector<Overlay> overlays = Overlays(frame, viewW, &label);
 
     // Without a stereo chain the display mode's screen is black, and what
     // the layer draws lies on it as on a plain picture.
@@ -113,33 +138,45 @@ bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, in
         // Compose applies the eye swap of the stereo settings; the frame's
         // own word on it is what counts.
         const bool exchange = frame.swapEyes != stereo::EyesSwapped();
-        stereo::Compose(frame.mode, exchange ? *right : *left, exchange ? *left : *right, out, originX, originY,
-                        phase);
+        stereo::Compose(frame.mode, exchange ? *right : *left, exchange ? *left : *right, out, originX, originY, phase);
     } else {
         FillPixmap(out, RECT{0, 0, out.width, out.height}, 0x000000);
     }
+    const int scale = frame.displayModeSet ? 1 : (boxScale > 0 ? boxScale : DesktopScale(viewH));
     if (over)
         for (const Overlay& overlay : overlays)
-            Place(*overlay.pixels, out, Scaled(overlay.rect, viewW, viewH, out.width, out.height));
+            Place(*overlay.pixels, out,
+                  Scaled(ScaledBoxRect(overlay.rect, scale, viewW, viewH), viewW, viewH, out.width, out.height));
     return frame.hasEyes();
 }
 
-std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase, bool withBoxes) {
+RECT ScaledBoxRect(const RECT& rect, int scale, int screenWidth, int screenHeight) {
+    if (scale <= 1) return rect;
+    const LONG w = (rect.right - rect.left) * scale, h = (rect.bottom - rect.top) * scale;
+    LONG left = (rect.left + rect.right) / 2 - w / 2, top = (rect.top + rect.bottom) / 2 - h / 2;
+    if (w <= screenWidth) left = std::clamp<LONG>(left, 0, screenWidth - w);
+    if (h <= screenHeight) top = std::clamp<LONG>(top, 0, screenHeight - h);
+    return RECT{left, top, left + w, top + h};
+}
+
+std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase, bool withBoxes, int boxScale) {
     if (frame.exclusive) {
         int width = 0, height = 0;
         NaturalOutputSize(frame, &width, &height);
         std::unique_ptr<Pixmap> out = CreatePixmap(std::max(width, 1), std::max(height, 1), 32);  // black
-        if (out) ComposeOutput(frame, *out, 0, 0, phase);
+        if (out) ComposeOutput(frame, *out, 0, 0, phase, boxScale);
         return out;
     }
     std::unique_ptr<Pixmap> out = CreatePixmap(std::max(frame.viewWidth, 1), std::max(frame.viewHeight, 1), 32);
     if (!out) return nullptr;
     FillPixmap(*out, RECT{0, 0, out->width, out->height}, kDesktopColor);
+    const int scale = DesktopScale(out->height);
+    if (boxScale <= 0) boxScale = scale;
     for (const FrameWindow& window : frame.windows) {
         if (!window.pixels || (window.box && !withBoxes) || Empty(window.rect)) continue;
-        Place(*window.pixels, *out, window.rect);
+        Place(*window.pixels, *out,
+              window.box ? ScaledBoxRect(window.rect, boxScale, out->width, out->height) : window.rect);
     }
-    const int scale = DesktopScale(out->height);
     if (std::unique_ptr<Pixmap> label = RenderLabel(frame.label, scale))
         Place(*label, *out, LabelRect(*label, out->width, scale));
     return out;
@@ -150,24 +187,29 @@ POINT OutputToView(const Frame& frame, int outWidth, int outHeight, int x, int y
     const int viewH = frame.hasEyes() ? frame.left->height : frame.viewHeight;
     outWidth = std::max(outWidth, 1);
     outHeight = std::max(outHeight, 1);
-    int spanW = outWidth, spanH = outHeight;
-    // Where the output holds each eye in a band of its own, a point in
-    // either band means the same place of the view.
+    RECT area{0, 0, outWidth, outHeight};
+    // Where the output holds each eye in a place of its own, a point in
+    // either place means the same place of the view; a point outside both
+    // belongs to the nearer edge of the first eye's.
     switch (frame.hasEyes() ? frame.mode : stereo::Mode::None) {
     case stereo::Mode::SideBySide:
     case stereo::Mode::HalfSideBySide:
-        spanW = std::max(outWidth / 2, 1);
-        x %= spanW;
-        break;
     case stereo::Mode::TopBottom:
     case stereo::Mode::HalfTopBottom:
-        spanH = std::max(outHeight / 2, 1);
-        y %= spanH;
+    case stereo::Mode::FramePacking: {
+        RECT left, right;
+        stereo::PlaceEyes(frame.mode, viewW, viewH, outWidth, outHeight, &left, &right);
+        const bool inRight = x >= right.left && x < right.right && y >= right.top && y < right.bottom;
+        area = inRight ? right : left;
         break;
+    }
     default:
         break;
     }
-    return POINT{LONG((2 * int64_t(x) + 1) * viewW / (2 * spanW)), LONG((2 * int64_t(y) + 1) * viewH / (2 * spanH))};
+    const int spanW = std::max<int>(area.right - area.left, 1), spanH = std::max<int>(area.bottom - area.top, 1);
+    const int64_t dx = std::clamp<int64_t>(x - area.left, 0, spanW - 1);
+    const int64_t dy = std::clamp<int64_t>(y - area.top, 0, spanH - 1);
+    return POINT{LONG((2 * dx + 1) * viewW / (2 * spanW)), LONG((2 * dy + 1) * viewH / (2 * spanH))};
 }
 
 }  // namespace ov::screen

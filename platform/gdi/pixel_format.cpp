@@ -202,23 +202,15 @@ void Writer::Put(uint8_t* row, int x, uint32_t rgb) {
     }
 }
 
-namespace {
-
-void Bgr24RowTo565Scalar(const uint8_t* src, uint16_t* dst, int count) {
+void Bgr24RowTo565Plain(const uint8_t* src, uint16_t* dst, int count) {
     for (int i = 0; i < count; ++i, src += 3) dst[i] = Rgb8To565(src[2], src[1], src[0]);
 }
 
 #if defined(__x86_64__)
+namespace {
+
 // 0x00RRGGBB in each 32-bit lane to RGB565 in the low four 16-bit words of
 // each 128-bit lane.
-__attribute__((target("ssse3"), always_inline)) inline __m128i Narrow565Lanes(__m128i v) {
-    const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x07E0), blue = _mm_set1_epi32(0x001F);
-    const __m128i lowWords = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 8), red), _mm_and_si128(_mm_srli_epi32(v, 5), green)),
-                     _mm_and_si128(_mm_srli_epi32(v, 3), blue));
-    return _mm_shuffle_epi8(v, lowWords);
-}
-
 __attribute__((target("avx2"), always_inline)) inline __m256i Narrow565Lanes(__m256i v) {
     const __m256i red = _mm256_set1_epi32(0xF800), green = _mm256_set1_epi32(0x07E0), blue = _mm256_set1_epi32(0x001F);
     const __m256i lowWords = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
@@ -229,25 +221,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Narrow565Lanes(__m
     return _mm256_shuffle_epi8(v, lowWords);
 }
 
-// Eight pixels a step: each group of four is spread into 32-bit lanes,
-// narrowed in the lanes, and the low halves gathered into one store.
-__attribute__((target("ssse3"))) void Bgr24RowTo565Ssse3(const uint8_t* src, uint16_t* dst, int count) {
-    const __m128i spreadLow = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i spreadHigh = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
-    int i = 0;
-    for (; i + 8 <= count; i += 8, src += 24) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
-        __m128i low = Narrow565Lanes(_mm_shuffle_epi8(a, spreadLow)), high = Narrow565Lanes(_mm_shuffle_epi8(b, spreadHigh));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi64(low, high));
-    }
-    Bgr24RowTo565Scalar(src, dst + i, count - i);
-}
-
-// The same with sixteen pixels a step: each 128-bit lane takes its own
-// groups of four (0-3 and 8-11 from one pair of loads, 4-7 and 12-15 from
-// the other).
-__attribute__((target("avx2"))) void Bgr24RowTo565Avx2(const uint8_t* src, uint16_t* dst, int count) {
+// Every picture shown passes through here, and the plain loop costs three
+// times what this does: a fifth of the decoding against a fifteenth on one
+// core, the difference between meeting the Page Down target and not
+// (bench/row_loops_bench, bench/viewer_bench).
+//
+// Sixteen pixels a step: each group of four is spread into 32-bit lanes,
+// narrowed in the lanes, and the low halves gathered into one store; each
+// 128-bit lane takes its own groups of four (0-3 and 8-11 from one pair of
+// loads, 4-7 and 12-15 from the other).
+__attribute__((target("avx2"))) void Avx2Rows(const uint8_t* src, uint16_t* dst, int count) {
     const __m256i spreadLow = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
                                                4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i spreadHigh = _mm256_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1, 4, 5, 6, -1,
@@ -265,28 +248,23 @@ __attribute__((target("avx2"))) void Bgr24RowTo565Avx2(const uint8_t* src, uint1
                 high = Narrow565Lanes(_mm256_shuffle_epi8(b, spreadHigh));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_unpacklo_epi64(low, high));
     }
-    Bgr24RowTo565Ssse3(src, dst + i, count - i);
+    Bgr24RowTo565Plain(src, dst + i, count - i);
 }
-
-bool HaveSsse3() {
-    static const bool have = __builtin_cpu_supports("ssse3");
-    return have;
-}
-
-bool HaveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-#endif
 
 }  // namespace
 
-void Bgr24RowTo565(const uint8_t* src, uint16_t* dst, int count) {
-#if defined(__x86_64__)
-    if (HaveAvx2()) return Bgr24RowTo565Avx2(src, dst, count);
-    if (HaveSsse3()) return Bgr24RowTo565Ssse3(src, dst, count);
+bool Bgr24RowTo565Avx2(const uint8_t* src, uint16_t* dst, int count) {
+    static const bool have = __builtin_cpu_supports("avx2");
+    if (have) Avx2Rows(src, dst, count);
+    return have;
+}
+#else
+bool Bgr24RowTo565Avx2(const uint8_t*, uint16_t*, int) { return false; }
 #endif
-    Bgr24RowTo565Scalar(src, dst, count);
+
+void Bgr24RowTo565(const uint8_t* src, uint16_t* dst, int count) {
+    if (Bgr24RowTo565Avx2(src, dst, count)) return;
+    Bgr24RowTo565Plain(src, dst, count);
 }
 
 bool IsRgb565(const Pixmap& p) {

@@ -77,6 +77,12 @@ inline uint16_t Rgb8To565(uint32_t r, uint32_t g, uint32_t b) {
 // count 24-bit B, G, R pixels to RGB565, the pipeline's hot path.
 void Bgr24RowTo565(const uint8_t* src, uint16_t* dst, int count);
 
+// Its variants, for the tests and the benchmark that hold the vector one
+// against the plain loop; the vector one returns false without touching dst
+// where the processor lacks it.
+void Bgr24RowTo565Plain(const uint8_t* src, uint16_t* dst, int count);
+bool Bgr24RowTo565Avx2(const uint8_t* src, uint16_t* dst, int count);
+
 bool SameFormat(const Pixmap& a, const Pixmap& b);
 bool IsRgb565(const Pixmap& p);
 bool IsXrgb8888(const Pixmap& p);

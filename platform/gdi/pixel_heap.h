@@ -1,6 +1,7 @@
-// Pixel blocks for pixmaps. Large blocks are kept after release and handed
-// out again, so that loading one big picture after another reuses memory
-// that is already mapped instead of faulting fresh pages in every time.
+// Pixel blocks for pixmaps, from the process heap. The heap keeps freed
+// blocks for the next picture of the same size; what it holds free beyond
+// the need of the picture in hand goes back to the system as soon as a
+// smaller picture has come.
 #ifndef PLATFORM_GDI_PIXEL_HEAP_H
 #define PLATFORM_GDI_PIXEL_HEAP_H
 
@@ -8,23 +9,29 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gdi/pixmap.h"
+
 namespace ov::pixel_heap {
 
 // A block of at least `bytes` bytes, zeroed on request; null when it cannot
 // be had.
 std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed);
 
-// Bytes held in released blocks waiting for reuse.
-size_t CachedBytes();
+// Called where a picture's bitmap is made (a device bitmap from a DIB, a BMP
+// file's DIB section): from then on the heap keeps free only what a picture
+// of this size passes through, for the next one, and gives the rest back
+// as soon as a picture-sized block is freed.
+void NotePicture(int width, int height, size_t bitmapBytes);
 
-// Gives every cached block back to the system.
-void Trim();
+// The most the heap keeps free for the picture in hand.
+size_t KeptBytes();
+
+// For tests: fills every block handed out unzeroed with `byte`, so that
+// what is read from it before it is written shows; -1 leaves such blocks
+// as they are found, as the viewer runs.
+void FillOverwriteBlocksWith(int byte);
 
 }  // namespace ov::pixel_heap
-
-#endif
-
-#include "platform/gdi/pixmap.h"
 
 namespace ov {
 
@@ -33,3 +40,5 @@ namespace ov {
 std::unique_ptr<Pixmap> CreatePixmapForOverwrite(int width, int height, int bpp, const uint32_t* masks = nullptr);
 
 }  // namespace ov
+
+#endif

@@ -10,10 +10,14 @@ namespace ov {
 // once each, some of them on other threads, and returns when all are done.
 // Pixel work on whole frames is bound by one core's share of the memory
 // bandwidth, so a few cores at once finish it sooner; a band is at least
-// `rowsPerBand` rows (fewer rows are not worth a thread's start), and where
-// no thread can be started the calling thread does the rest itself. `work`
-// must touch nothing that another band touches.
+// `rowsPerBand` rows (fewer rows are not worth handing over). The helpers
+// are started once and live as long as the process; where they cannot be
+// started, or are busy with another caller's bands, the calling thread does
+// every band itself. `work` must touch nothing that another band touches.
 void ForEachRowBand(int rows, int rowsPerBand, const std::function<void(int first, int end)>& work);
+
+// Helper threads started so far, for tests.
+int RowBandHelpers();
 
 }  // namespace ov
 

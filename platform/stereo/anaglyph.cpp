@@ -1,5 +1,5 @@
-// Anaglyphs: both eyes in one frame, told apart by coloured glasses (red
-// for the left eye, cyan for the right).
+// Anaglyphs: both eyes in one frame, told apart by coloured glasses (red,
+// green or amber for the left eye; cyan, magenta or blue for the right).
 #include "platform/stereo/compose_internal.h"
 
 namespace ov::stereo {
@@ -86,19 +86,35 @@ void Blend(const Pixmap& left, const Pixmap& right, Pixmap& out, Band band) {
     }
 }
 
+template <Glasses kind>
+void DuboisOf(const uint32_t* left, const uint32_t* right, uint32_t* out, int n) {
+    DuboisRow(kind, left, right, out, n);
+}
+
+template <Glasses kind>
+void DuboisOf565(const uint16_t* left, const uint16_t* right, uint32_t* out, int n) {
+    DuboisRow565(kind, left, right, out, n);
+}
+
 }  // namespace
 
 void ComposeAnaglyph(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, Band band) {
     switch (mode) {
-        case Mode::AnaglyphColor:
-            Blend<EachPixel<PlainColour>, EachPixel565<PlainColour>>(left, right, out, band);
-            break;
-        case Mode::AnaglyphGray:
-            Blend<EachPixel<Gray>, EachPixel565<Gray>>(left, right, out, band);
-            break;
-        default:
-            Blend<DuboisRow, DuboisRow565>(left, right, out, band);
-            break;
+    case Mode::AnaglyphColor:
+        Blend<EachPixel<PlainColour>, EachPixel565<PlainColour>>(left, right, out, band);
+        break;
+    case Mode::AnaglyphGray:
+        Blend<EachPixel<Gray>, EachPixel565<Gray>>(left, right, out, band);
+        break;
+    case Mode::AnaglyphGreenMagenta:
+        Blend<DuboisOf<Glasses::GreenMagenta>, DuboisOf565<Glasses::GreenMagenta>>(left, right, out, band);
+        break;
+    case Mode::AnaglyphAmberBlue:
+        Blend<DuboisOf<Glasses::AmberBlue>, DuboisOf565<Glasses::AmberBlue>>(left, right, out, band);
+        break;
+    default:
+        Blend<DuboisOf<Glasses::RedCyan>, DuboisOf565<Glasses::RedCyan>>(left, right, out, band);
+        break;
     }
 }
 

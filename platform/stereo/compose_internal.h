@@ -62,14 +62,14 @@ private:
     std::vector<uint32_t> previous_;
 };
 
-// The least-squares red-cyan anaglyph of n pixel pairs, from 0x00RRGGBB
-// or from RGB565 eyes (the same codes as their widened pixels give).
-void DuboisRow(const uint32_t* left, const uint32_t* right, uint32_t* out, int n);
-void DuboisRow565(const uint16_t* left, const uint16_t* right, uint32_t* out, int n);
-// Whether compositions may use the processor's wide vector units where it
-// has them (the default); tests turn it off to check the portable path
-// against them.
-void SetVectorUnitsAllowed(bool allowed);
+// The filter colours of anaglyph glasses, left eye first.
+enum class Glasses { RedCyan, GreenMagenta, AmberBlue };
+
+// The least-squares anaglyph of n pixel pairs for one kind of glasses, from
+// 0x00RRGGBB or from RGB565 eyes (the same codes as their widened pixels
+// give).
+void DuboisRow(Glasses glasses, const uint32_t* left, const uint32_t* right, uint32_t* out, int n);
+void DuboisRow565(Glasses glasses, const uint16_t* left, const uint16_t* right, uint32_t* out, int n);
 
 // The frame rows [first, end) that one composition fills: the bands of one
 // frame are composed on several cores at once.

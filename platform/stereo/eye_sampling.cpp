@@ -117,9 +117,7 @@ FrameWriter::FrameWriter(Pixmap& out) : out_(out), direct_(IsXrgb(out)) {
     }
 }
 
-uint32_t* FrameWriter::Begin(int y) {
-    return direct_ ? reinterpret_cast<uint32_t*>(out_.row(y)) : scratch_.data();
-}
+uint32_t* FrameWriter::Begin(int y) { return direct_ ? reinterpret_cast<uint32_t*>(out_.row(y)) : scratch_.data(); }
 
 void FrameWriter::End(int y) {
     if (direct_) return;

@@ -21,7 +21,10 @@ enum class Mode {
     ColumnInterleaved,
     Checkerboard,
     FrameSequential,
+    FramePacking,
     QuadBuffer,
+    AnaglyphGreenMagenta,
+    AnaglyphAmberBlue,
     Left,
     Right,
     None,
@@ -47,6 +50,30 @@ Mode NextMode(Mode mode);
 // The natural frame of a mode for eyes of width x height (a full
 // side-by-side frame is twice as wide, and so on).
 void OutputSize(Mode mode, int width, int height, int* outWidth, int* outHeight);
+
+// Whether a device composes the mode's frame at the size of the whole
+// screen rather than scaling the natural frame to fit: the half formats
+// (which a television stretches) and frame packing place each eye inside
+// the screen themselves.
+bool FillsScreen(Mode mode);
+
+// Whether the mode can be shown on a screen of that size; where it cannot,
+// `needed` (when given) names the sizes it needs, as "1920x2205 or
+// 1280x1470". Only frame packing asks for particular sizes.
+bool ScreenSuitsMode(Mode mode, int screenWidth, int screenHeight, std::string* needed = nullptr);
+// The same for a device about to make the stereo chain: where the screen
+// does not suit, it says so on standard error, naming the sizes needed.
+bool ScreenAllowsStereoChain(Mode mode, int screenWidth, int screenHeight);
+
+// Where each eye lands in a width x height frame of the side-by-side,
+// top-bottom and frame-packing modes, for eyes of eyeWidth x eyeHeight:
+// the full formats fill each half; the half formats squeeze the eyes'
+// aspect-kept area of the whole frame into each half; frame packing keeps
+// each eye's aspect inside its band. Any other mode gets the whole frame.
+void PlaceEyes(Mode mode, int eyeWidth, int eyeHeight, int width, int height, RECT* left, RECT* right);
+// The blank lines between the bands of a frame-packed frame (45 of 2205,
+// 30 of 1470).
+int FramePackingGap(int frameHeight);
 
 // Composes left and right (any pixel format) into `out` (32 bits, already
 // sized), each eye scaled to its place by the nearest-centre rule. For the

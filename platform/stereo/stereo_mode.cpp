@@ -29,7 +29,10 @@ constexpr ModeEntry kModes[] = {
     {Mode::ColumnInterleaved, "column-interleaved"},
     {Mode::Checkerboard, "checkerboard"},
     {Mode::FrameSequential, "frame-sequential"},
+    {Mode::FramePacking, "frame-packing"},
     {Mode::QuadBuffer, "quad-buffer"},
+    {Mode::AnaglyphGreenMagenta, "anaglyph-green-magenta"},
+    {Mode::AnaglyphAmberBlue, "anaglyph-amber-blue"},
     {Mode::Left, "left"},
     {Mode::Right, "right"},
     {Mode::None, "none"},
@@ -129,8 +132,45 @@ void OutputSize(Mode mode, int width, int height, int* outWidth, int* outHeight)
     int w = width, h = height;
     if (mode == Mode::SideBySide) w = 2 * width;
     if (mode == Mode::TopBottom) h = 2 * height;
+    // Two bands and a gap of 1/24 of a band: 1080 + 45 + 1080 lines.
+    if (mode == Mode::FramePacking) h = 2 * height + height / 24;
     if (outWidth) *outWidth = w;
     if (outHeight) *outHeight = h;
+}
+
+bool FillsScreen(Mode mode) {
+    return mode == Mode::HalfSideBySide || mode == Mode::HalfTopBottom || mode == Mode::FramePacking;
+}
+
+namespace {
+
+// The two frame-packed signals of HDMI 1.4: 1080p and 720p.
+struct ScreenSize {
+    int width;
+    int height;
+};
+constexpr ScreenSize kFramePackingScreens[] = {{1920, 2205}, {1280, 1470}};
+
+}  // namespace
+
+bool ScreenSuitsMode(Mode mode, int screenWidth, int screenHeight, std::string* needed) {
+    if (mode != Mode::FramePacking) return true;
+    std::string sizes;
+    for (const ScreenSize& size : kFramePackingScreens) {
+        if (size.width == screenWidth && size.height == screenHeight) return true;
+        if (!sizes.empty()) sizes += " or ";
+        sizes += std::to_string(size.width) + "x" + std::to_string(size.height);
+    }
+    if (needed) *needed = sizes;
+    return false;
+}
+
+bool ScreenAllowsStereoChain(Mode mode, int screenWidth, int screenHeight) {
+    std::string needed;
+    if (ScreenSuitsMode(mode, screenWidth, screenHeight, &needed)) return true;
+    std::fprintf(stderr, "OCULVIEW_STEREO=%s needs a screen of %s; this screen is %dx%d\n", ModeName(mode),
+                 needed.c_str(), screenWidth, screenHeight);
+    return false;
 }
 
 namespace {
@@ -138,33 +178,36 @@ namespace {
 void ComposeBand(Mode mode, const Pixmap& l, const Pixmap& r, Pixmap& out, int originX, int originY, int phase,
                  Band band) {
     switch (mode) {
-        case Mode::Anaglyph:
-        case Mode::AnaglyphColor:
-        case Mode::AnaglyphGray:
-            ComposeAnaglyph(mode, l, r, out, band);
-            break;
-        case Mode::SideBySide:
-        case Mode::HalfSideBySide:
-        case Mode::TopBottom:
-        case Mode::HalfTopBottom:
-            ComposeSideBySide(mode, l, r, out, band);
-            break;
-        case Mode::RowInterleaved:
-        case Mode::ColumnInterleaved:
-        case Mode::Checkerboard:
-            ComposeInterleaved(mode, l, r, out, originX, originY, band);
-            break;
-        case Mode::FrameSequential:
-            ComposeFrameSequential(l, r, out, phase, band);
-            break;
-        case Mode::Right:
-            ComposeSingleEye(r, out, band);
-            break;
-        case Mode::Left:
-        case Mode::QuadBuffer:
-        case Mode::None:
-            ComposeSingleEye(l, out, band);
-            break;
+    case Mode::Anaglyph:
+    case Mode::AnaglyphColor:
+    case Mode::AnaglyphGray:
+    case Mode::AnaglyphGreenMagenta:
+    case Mode::AnaglyphAmberBlue:
+        ComposeAnaglyph(mode, l, r, out, band);
+        break;
+    case Mode::SideBySide:
+    case Mode::HalfSideBySide:
+    case Mode::TopBottom:
+    case Mode::HalfTopBottom:
+    case Mode::FramePacking:
+        ComposeSideBySide(mode, l, r, out, band);
+        break;
+    case Mode::RowInterleaved:
+    case Mode::ColumnInterleaved:
+    case Mode::Checkerboard:
+        ComposeInterleaved(mode, l, r, out, originX, originY, band);
+        break;
+    case Mode::FrameSequential:
+        ComposeFrameSequential(l, r, out, phase, band);
+        break;
+    case Mode::Right:
+        ComposeSingleEye(r, out, band);
+        break;
+    case Mode::Left:
+    case Mode::QuadBuffer:
+    case Mode::None:
+        ComposeSingleEye(l, out, band);
+        break;
     }
 }
 
@@ -173,8 +216,7 @@ constexpr int kRowsPerBand = 128;
 
 }  // namespace
 
-void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY,
-             int phase) {
+void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY, int phase) {
     if (out.width <= 0 || out.height <= 0 || !out.bits) return;
     const Pixmap* l = &left;
     const Pixmap* r = &right;

@@ -144,6 +144,9 @@ void MouseButton(int x, int y, bool down) {
                 g_pressedIn = modal;
                 g_pressedId = button->id;
                 button->control->pressed = true;
+                // A pressed button takes the focus, and with it the
+                // default button's border.
+                SetFocus(button->hwnd);
                 NotifyDesktopChanged();
             } else if (box && Contains(CloseBoxOnDesktop(*box), x, y)) {
                 g_pressedIn = modal;

@@ -70,6 +70,7 @@ std::shared_ptr<const Frame> BuildFrame() {
     const ScreenMode view = CurrentScreenMode();
     frame->viewWidth = view.width;
     frame->viewHeight = view.height;
+    frame->displayModeSet = DisplayModeIsSet();
     const Pixmap* front = nullptr;
     const Pixmap* back = nullptr;
     uint64_t version = 0;

@@ -57,6 +57,16 @@ std::vector<WindowView> VisibleWindows() {
                 item.lines = control->control->lines;
                 view.controls.push_back(std::move(item));
             }
+            // The default button is the focused push button, where one has
+            // the focus: the thick border shows what Enter presses.
+            auto isButton = [](const ControlView& c) {
+                return c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton;
+            };
+            const bool buttonFocused = std::any_of(view.controls.begin(), view.controls.end(),
+                                                   [&](const ControlView& c) { return c.focused && isButton(c); });
+            if (buttonFocused)
+                for (ControlView& c : view.controls)
+                    if (isButton(c)) c.kind = c.focused ? ControlKind::DefPushButton : ControlKind::PushButton;
         }
         views.push_back(std::move(view));
     }

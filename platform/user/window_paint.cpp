@@ -127,8 +127,10 @@ void DrawStaticText(Pixmap& target, const RECT& r, const ControlView& control, c
         if (y >= r.bottom) break;
         int width = text::TextWidth(font, line);
         int x = r.left;
-        if (align == SS_CENTER) x = r.left + (r.right - r.left - width) / 2;
-        else if (align == SS_RIGHT) x = r.right - width;
+        if (align == SS_CENTER)
+            x = r.left + (r.right - r.left - width) / 2;
+        else if (align == SS_RIGHT)
+            x = r.right - width;
         text::DrawTextLineClipped(target, r, x, y, line, font, kText, false, 0);
         y += lineHeight;
     }
@@ -195,8 +197,8 @@ RECT DrawFrame(Pixmap& target, const WindowView& window, const RECT& outer, cons
     }
     const RECT captionText{caption.left + 2, caption.top, textRight, caption.bottom};
     text::DrawTextLineClipped(target, captionText, caption.left + 3,
-                              caption.top + (caption.bottom - caption.top - text::LineHeight(font)) / 2,
-                              window.caption, font, window.active ? kCaptionText : kInactiveCaptionText, false, 0);
+                              caption.top + (caption.bottom - caption.top - text::LineHeight(font)) / 2, window.caption,
+                              font, window.active ? kCaptionText : kInactiveCaptionText, false, 0);
     return caption;
 }
 

@@ -1,14 +1,16 @@
 #include <string.h>
 
+#include "loading/mpo_decoder.h"
 #include "loading/picture.h"
 
 static const char NotFoundText[] = "Can't find bitmap or wrong format\n";
 
-static HBITMAP LoadJpsBitmap(const char* name) {
+// A JPS or MPO file, decoded by its own loader into a packed DIB.
+static HBITMAP LoadDecodedBitmap(const char* name, PackedDib (*loadDib)(const char* path)) {
     char path[MAX_PATH];
     // A path that does not fit is refused whole: a cut one could name another file.
     if (!ResolvePicturePath(name, path)) return NULL;
-    PackedDib block = LoadJpsAsDib(path);
+    PackedDib block = loadDib(path);
     if (block == NULL) return NULL;
     HBITMAP bitmap = DibToBitmap(block);
     FreePackedDib(block);
@@ -25,7 +27,13 @@ static HBITMAP LoadBmpBitmap(const char* name, int cx, int cy) {
 
 IDirectDrawSurface4* DDLoadBitmap(IDirectDraw4* directDraw, const char* name, int cx, int cy) {
     int isJps = IsJpsName(name);
-    HBITMAP bitmap = isJps ? LoadJpsBitmap(name) : LoadBmpBitmap(name, cx, cy);
+    HBITMAP bitmap;
+    if (isJps)
+        bitmap = LoadDecodedBitmap(name, LoadJpsAsDib);
+    else if (IsMpoName(name))
+        bitmap = LoadDecodedBitmap(name, LoadMpoAsDib);
+    else
+        bitmap = LoadBmpBitmap(name, cx, cy);
     if (bitmap == NULL) {
         OutputDebugStringA(NotFoundText);
         return NULL;

@@ -5,14 +5,14 @@
 #include "platform/win32.h"
 
 // Writes `width` three-byte pixels of `source` to `target` with the first
-// and third byte of each exchanged; the two rows must not overlap. Picks the
-// fastest variant the processor runs.
+// and third byte of each exchanged; the two rows must not overlap. Uses the
+// processor's byte shuffle where it has one.
 void SwapRgbRow(BYTE* target, const BYTE* source, DWORD width);
 
-// The variants, for tests that hold each against the plain one. The vector
-// ones return 0 without touching `target` when the processor lacks them.
-void SwapRgbRowScalar(BYTE* target, const BYTE* source, DWORD width);
+// The variants, for the tests and the benchmark that hold the shuffle
+// against the plain loop. The shuffle returns 0 without touching `target`
+// where the processor lacks it.
+void SwapRgbRowPlain(BYTE* target, const BYTE* source, DWORD width);
 int SwapRgbRowSsse3(BYTE* target, const BYTE* source, DWORD width);
-int SwapRgbRowAvx2(BYTE* target, const BYTE* source, DWORD width);
 
 #endif

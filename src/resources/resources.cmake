@@ -1,7 +1,8 @@
 # The viewer's resources: the logo and the icon are drawn by a small build
 # tool, viewer.rc is compiled by rescomp into a .rsrc blob that is added to
 # the oculview executable after linking, and each language script becomes a
-# resource-only DLL beside the executable.
+# resource-only DLL beside the executable. The stereo test card that the
+# first run shows is drawn by another tool and put beside the executable too.
 set(OCULVIEW_RESOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 set(OCULVIEW_ARTWORK_DIR "${CMAKE_CURRENT_BINARY_DIR}/artwork")
 
@@ -39,7 +40,16 @@ foreach(script ${OCULVIEW_LANGUAGE_SCRIPTS})
   list(APPEND OCULVIEW_LANGUAGE_MODULES "${module}")
 endforeach()
 
-add_custom_target(oculview_resources DEPENDS "${OCULVIEW_RSRC}" ${OCULVIEW_LANGUAGE_MODULES})
+add_executable(oculview_draw_test_card "${OCULVIEW_RESOURCE_DIR}/draw_test_card.cpp")
+target_link_libraries(oculview_draw_test_card PRIVATE JPEG::JPEG m)
+set(OCULVIEW_TEST_CARD "${CMAKE_CURRENT_BINARY_DIR}/testcard.jps")
+add_custom_command(
+  OUTPUT "${OCULVIEW_TEST_CARD}"
+  COMMAND oculview_draw_test_card "${OCULVIEW_TEST_CARD}"
+  DEPENDS oculview_draw_test_card
+  COMMENT "Drawing the stereo test card")
+
+add_custom_target(oculview_resources DEPENDS "${OCULVIEW_RSRC}" ${OCULVIEW_LANGUAGE_MODULES} "${OCULVIEW_TEST_CARD}")
 add_dependencies(oculview oculview_resources)
 # A changed blob relinks the program, so the section added below is fresh.
 set_property(TARGET oculview APPEND PROPERTY LINK_DEPENDS "${OCULVIEW_RSRC}")

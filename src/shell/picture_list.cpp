@@ -8,8 +8,8 @@
 
 PictureListRecord PictureList = {NULL, 0, -1, 0};
 
-static const char* const PicturePatterns[] = {"*.jps", "*.bmp"};
-#define PATTERN_COUNT 2
+static const char* const PicturePatterns[] = {"*.jps", "*.bmp", "*.mpo"};
+#define PATTERN_COUNT 3
 
 static char* CopyName(const char* name) {
     size_t length = strlen(name);

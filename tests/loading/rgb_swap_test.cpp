@@ -1,5 +1,5 @@
-// Every variant of the colour swap against a plain byte loop, on widths
-// around each variant's step and on the uneven widths pictures have.
+// Every variant of the colour swap against the plain loop, on widths around
+// the shuffle's step and on the uneven widths pictures have.
 #include <cstdint>
 #include <vector>
 
@@ -19,8 +19,8 @@ std::vector<BYTE> Expected(const std::vector<BYTE>& source) {
     return out;
 }
 
-int Scalar(BYTE* target, const BYTE* source, DWORD width) {
-    SwapRgbRowScalar(target, source, width);
+int Plain(BYTE* target, const BYTE* source, DWORD width) {
+    SwapRgbRowPlain(target, source, width);
     return 1;
 }
 
@@ -34,9 +34,8 @@ TEST(SwapRgbRowTest, EveryVariantMatchesTheByteLoopWithoutStrayAccess) {
         const char* name;
         int (*swap)(BYTE*, const BYTE*, DWORD);
     } variants[] = {
-        {"scalar", Scalar},
+        {"plain", Plain},
         {"ssse3", SwapRgbRowSsse3},
-        {"avx2", SwapRgbRowAvx2},
         {"dispatched", Dispatched},
     };
     const DWORD widths[] = {1, 2, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 31, 32, 33, 47, 48, 49, 641};

@@ -21,6 +21,7 @@
 
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/fuzz_setup.h"
+#include "fuzz/mpo_entry.h"
 #include "support/paths.h"
 
 namespace {
@@ -66,6 +67,7 @@ int Feed(const std::string& target, const std::string& bytes) {
     if (target == "packed_dib") return ovfuzz::FeedPackedDib(data, bytes.size());
     if (target == "module") return ovfuzz::FeedModuleFile(data, bytes.size());
     if (target == "jps") return ovfuzz::FeedJps(data, bytes.size());
+    if (target == "mpo") return ovfuzz::FeedMpo(data, bytes.size());
     if (target == "path_text") return ovfuzz::FeedPathText(data, bytes.size());
     if (target == "script") return ovfuzz::FeedScript(data, bytes.size());
     return -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "support/image.h"
 #include "support/scenario.h"
@@ -38,8 +39,7 @@ TEST(HeadlessRun, CapturesTheNoPictureScreenForEachEyeAndTheScreen) {
     ovtest::Scenario scenario;
     const std::string eyes = scenario.work("eyes.png");
     const std::string screen = scenario.work("screen.png");
-    scenario.env("OCULVIEW_STEREO", "side-by-side")
-        .script("eyes " + eyes + "\nscreen " + screen + "\nkey ESCAPE\n");
+    scenario.env("OCULVIEW_STEREO", "side-by-side").script("eyes " + eyes + "\nscreen " + screen + "\nkey ESCAPE\n");
     ovtest::RunResult run = scenario.run();
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     ovtest::Image image;
@@ -141,7 +141,8 @@ TEST(HeadlessRun, TheDeleteBoxIsWholeInEachEyeAtTheSamePlace) {
     const struct {
         const char* mode;
         bool sideBySide;  // else one eye above the other
-    } cases[] = {{"side-by-side", true}, {"half-side-by-side", true}, {"top-bottom", false}, {"half-top-bottom", false}};
+    } cases[] = {
+        {"side-by-side", true}, {"half-side-by-side", true}, {"top-bottom", false}, {"half-top-bottom", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         ovtest::Image before, after;
@@ -209,6 +210,73 @@ TEST(HeadlessRun, EachPictureChangeIsPresentedOnce) {
     ASSERT_TRUE(ovtest::ReadPng(eyes, &shown));
     EXPECT_EQ(shown.at(320, 240), 0x0000FFu);
     EXPECT_EQ(shown.at(960, 240), 0x0000FFu);
+}
+
+// The size of the first-run prompt on the desktop, or with `fault` of the
+// box that reports it over the black of exclusive mode: what is not
+// background. The box is centred on the screen.
+void BoxSize(const char* screen, const char* fault, int* width, int* height) {
+    ovtest::Scenario scenario;
+    const std::string shot = scenario.work("box.png");
+    scenario.env("OCULVIEW_SCREEN", screen).script("screen " + shot + (fault ? "\nkey RETURN\n" : "\nclick 2\n"));
+    if (fault)
+        scenario.env("OCULVIEW_FAULTS", fault);
+    else
+        scenario.args({"-R"});
+    ovtest::RunResult run = scenario.run();
+    ASSERT_EQ(run.exitStatus, 0) << run.describe();
+    ovtest::Image image;
+    ASSERT_TRUE(ovtest::ReadPng(shot, &image));
+    const uint32_t background = fault ? 0x000000u : 0x3A6EA5u;
+    int left = image.width, top = image.height, right = 0, bottom = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y) != background) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    *width = right - left;
+    *height = bottom - top;
+    EXPECT_LE(std::abs((left + right) - image.width), 2);
+    EXPECT_LE(std::abs((top + bottom) - image.height), 2);
+}
+
+TEST(HeadlessRun, DialogsAndBoxesScaleWithTheDesktopHeightOver1080) {
+    // The prompt before the display is set up, and the box of a display mode
+    // that cannot be set, shown while the desktop is still the screen.
+    for (const char* fault : {static_cast<const char*>(nullptr), "SetDisplayMode"}) {
+        SCOPED_TRACE(fault ? fault : "prompt");
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0, w0 = 0, h0 = 0;
+        BoxSize("1920x1080", fault, &w1, &h1);
+        BoxSize("3840x2160", fault, &w2, &h2);
+        BoxSize("1280x720", fault, &w0, &h0);
+        ASSERT_GT(w1, 100);
+        EXPECT_EQ(w2, 2 * w1);
+        EXPECT_EQ(h2, 2 * h1);
+        EXPECT_EQ(w0, w1) << "never below one";
+        EXPECT_EQ(h0, h1);
+    }
+}
+
+// The dynamic loader names every library it maps (LD_DEBUG=files).
+TEST(HeadlessRun, StartsWithoutLoadingSdlWhichOnlyTheSdlDeviceLoads) {
+    ovtest::Scenario headless;
+    headless.env("LD_DEBUG", "files").script("key ESCAPE\n");
+    ovtest::RunResult run = headless.run();
+    ASSERT_EQ(run.exitStatus, 0) << run.describe();
+    ASSERT_NE(run.stdErr.find("libc.so"), std::string::npos) << "the loader reports its libraries";
+    EXPECT_EQ(run.stdErr.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(run.stdErr.find("libX11"), std::string::npos);
+
+    // The sdl device, on a session without a display: it loads SDL, finds
+    // no screen and says so.
+    ovtest::Scenario real;
+    real.env("LD_DEBUG", "files").env("OCULVIEW_DEVICE", "sdl").unsetEnv("DISPLAY").unsetEnv("WAYLAND_DISPLAY");
+    run = real.env("SDL_VIDEODRIVER", "offscreen-none").run();
+    EXPECT_NE(run.stdErr.find("libSDL2"), std::string::npos) << run.describe();
+    EXPECT_NE(run.stdErr.find("cannot open a display"), std::string::npos) << run.stdErr;
 }
 
 }  // namespace

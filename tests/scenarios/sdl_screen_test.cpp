@@ -4,6 +4,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "scenarios/sdl_xvfb.h"
 #include "support/paths.h"
 #include "support/scenario.h"
@@ -16,10 +20,10 @@ using namespace ovtest::xvfb;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-#define REQUIRE_XVFB()                                                                  \
-    do {                                                                                \
-        if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";       \
-        ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed with Xvfb";  \
+#define REQUIRE_XVFB()                                                                   \
+    do {                                                                                 \
+        if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";        \
+        ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed with Xvfb";   \
         ASSERT_FALSE(FindProgram("import").empty()) << "ImageMagick's import is needed"; \
     } while (0)
 
@@ -51,11 +55,11 @@ struct Step {
 TEST(SdlScreen, BrowsingShowsWhatTheHeadlessDeviceCaptures) {
     REQUIRE_XVFB();
     const Step steps[] = {
-        {nullptr, nullptr, "present"},         // the first picture
-        {"Next", "NEXT", "present"},           // the next one
-        {"F1", "F1", "present"},               // its name over the left eye
-        {"Delete", "DELETE", "message-box"},   // asked before deleting
-        {"y", "Y", "file-deleted"},            // and deleted
+        {nullptr, nullptr, "present"},        // the first picture
+        {"Next", "NEXT", "present"},          // the next one
+        {"F1", "F1", "present"},              // its name over the left eye
+        {"Delete", "DELETE", "message-box"},  // asked before deleting
+        {"y", "Y", "file-deleted"},           // and deleted
     };
     Scenario headless;
     MakeSamples(headless);
@@ -92,6 +96,79 @@ TEST(SdlScreen, BrowsingShowsWhatTheHeadlessDeviceCaptures) {
         << "one picture was to be deleted";
     // One queue for both devices: the same events in the same order.
     EXPECT_EQ(Events(viewer.trace()), Events(expected.trace));
+}
+
+TEST(SdlScreen, UnderAWindowManagerAClickOnThePictureLeavesTheDeleteBoxInSight) {
+    REQUIRE_XVFB();
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    WindowManager manager(server);
+    if (!manager.ok()) GTEST_SKIP() << "openbox is not installed";
+    Scenario real;
+    MakeSamples(real);
+    Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", "side-by-side"}});
+    ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+    ASSERT_TRUE(server.xdotool({"key", "Delete"}));
+    ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
+    const std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
+    ASSERT_EQ(buttons.size(), 4u) << "Yes and No in each eye";
+    // A corner of the picture, far from the box.
+    ASSERT_TRUE(server.xdotool({"mousemove", "20", std::to_string(kHeight / 2), "click", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Image shot;
+    ASSERT_TRUE(server.screenshot(real.work("clicked.png"), &shot));
+    EXPECT_EQ(FindButtons(shot, 0, 0, kWidth, kHeight).size(), 4u) << "the box is still in sight";
+    // Tab moves the default to No; Enter answers it.
+    ASSERT_TRUE(server.xdotool({"key", "Tab"}));
+    ASSERT_TRUE(server.xdotool({"key", "Return"}));
+    ASSERT_TRUE(viewer.waitFor("message-box-ended")) << viewer.describe();
+    const std::vector<TraceLine> trace = viewer.trace();
+    for (const TraceLine& line : trace)
+        if (line.event == "message-box-ended") {
+            EXPECT_EQ(line.num("result"), 7) << "IDNO";
+        }
+    EXPECT_EQ(viewer.count("file-deleted"), 0);
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    EXPECT_TRUE(FileExists(real.path("orbit.jps")) && FileExists(real.path("spheres.jps")) &&
+                FileExists(real.path("spheres-bitmap.bmp")));
+}
+
+TEST(SdlScreen, AClickOnTheBoxInEitherEyeAnswersIt) {
+    REQUIRE_XVFB();
+    // The right eye's No in side-by-side, the lower eye's Yes in top-bottom,
+    // each on a screen its frame fills.
+    const struct {
+        const char* mode;
+        int width, height;
+        size_t button;  // of the four, left to right and top to bottom
+        int result;
+    } cases[] = {{"side-by-side", 1280, 480, 3, 7}, {"top-bottom", 640, 960, 2, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Server server(c.width, c.height);
+        ASSERT_TRUE(server.ok()) << server.error();
+        Scenario real;
+        MakeSamples(real);
+        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", c.mode}});
+        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+        ASSERT_TRUE(server.xdotool({"key", "Delete"}));
+        ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
+        std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
+        ASSERT_EQ(buttons.size(), 4u);
+        std::sort(buttons.begin(), buttons.end(), [&](const auto& a, const auto& b) {
+            return std::make_pair(a.second / 40, a.first) < std::make_pair(b.second / 40, b.first);
+        });
+        const auto at = buttons[c.button];
+        ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "click", "1"}));
+        ASSERT_TRUE(viewer.waitFor("message-box-ended")) << viewer.describe();
+        for (const TraceLine& line : viewer.trace())
+            if (line.event == "message-box-ended") {
+                EXPECT_EQ(line.num("result"), c.result);
+            }
+        ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+        ASSERT_TRUE(viewer.waitExit() >= 0) << viewer.describe();
+    }
 }
 
 TEST(SdlScreen, ModesThisScreenCannotShowRefuseTheStereoChain) {
@@ -153,8 +230,8 @@ TEST(SdlScreen, AHeldKeyRepeatsUntilTheListEndsWithABeep) {
     // page on to the last picture, and past it the viewer beeps.
     ASSERT_TRUE(server.xdotool({"keydown", "Next", "sleep", "2", "keyup", "Next"}));
     ASSERT_TRUE(viewer.waitFor("beep")) << viewer.describe();
-    Difference d = ScreenMatches(server, FitToScreen(Load(headless.work("last.png")), kWidth, kHeight),
-                                 real.work("last.png"));
+    Difference d =
+        ScreenMatches(server, FitToScreen(Load(headless.work("last.png")), kWidth, kHeight), real.work("last.png"));
     EXPECT_TRUE(Close(d)) << d.describe();
     ASSERT_TRUE(server.xdotool({"key", "Escape"}));
     EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
@@ -181,7 +258,6 @@ namespace {
 
 TEST(SdlScreen, WithoutADisplayTheViewerSaysSoInOneLineAndShowsNothing) {
     Scenario scenario;
-    InstallSdlModule(scenario.viewer());
     RunResult result = scenario.env("OCULVIEW_DEVICE", "sdl")
                            .unsetEnv("DISPLAY")
                            .unsetEnv("WAYLAND_DISPLAY")

@@ -15,7 +15,6 @@
 #include <sstream>
 #include <thread>
 
-#include "support/paths.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -123,9 +122,10 @@ Server::Server(int width, int height) : width_(width), height_(height) {
         return;
     }
     // -displayfd: the server picks a free display number and writes it here.
-    std::vector<std::string> argv = {program,   "-displayfd", std::to_string(fds[1]),
-                                     "-screen", "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                     "-nolisten", "tcp",      "-noreset"};
+    std::vector<std::string> argv = {
+        program,     "-displayfd", std::to_string(fds[1]),
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp",        "-noreset"};
     std::vector<std::string> env = Environment({});
     std::vector<char*> a = Pointers(argv), e = Pointers(env);
     posix_spawn_file_actions_t actions;
@@ -187,8 +187,26 @@ bool Server::screenshot(const std::string& path, Image* image) const {
     return ReadPng(path, image);
 }
 
-void InstallSdlModule(const std::string& program) {
-    CopyFile(BinaryDir() + "/src/oculview-sdl.so", program.substr(0, program.rfind('/') + 1) + "oculview-sdl.so");
+WindowManager::WindowManager(const Server& server) {
+    const std::string program = FindProgram("openbox");
+    if (program.empty() || !server.ok()) return;
+    pid_ = Spawn({program, "--sm-disable"}, Environment({{"DISPLAY", server.display()}}), "", "");
+    if (pid_ <= 0) return;
+    // Managing has begun once the root window names the manager.
+    for (int i = 0; i < 50; ++i) {
+        std::string out;
+        server.run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out);
+        if (out.find("window id") != std::string::npos) break;
+        SleepMs(100);
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int raw;
+        waitpid(pid_, &raw, 0);
+    }
 }
 
 Viewer::Viewer(const Server& server, const Scenario& scenario, const std::vector<std::string>& args,
@@ -207,7 +225,6 @@ Viewer::Viewer(const Server& server, const Scenario& scenario, const std::vector
     for (const auto& kv : env) vars[kv.first] = kv.second;
     mkdir(scenario.work("config-home").c_str(), 0755);
     mkdir(scenario.work("config-dirs").c_str(), 0755);
-    InstallSdlModule(scenario.viewer());
     std::vector<std::string> argv = {scenario.viewer()};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = Spawn(argv, Environment(vars), "", errPath_, scenario.folder());

@@ -45,8 +45,19 @@ private:
     std::string error_;
 };
 
-// Puts the sdl device's module beside the program file, as a user does.
-void InstallSdlModule(const std::string& program);
+// openbox managing the server's windows for as long as this lives; ok()
+// false where openbox is not installed (the test then skips).
+class WindowManager {
+public:
+    explicit WindowManager(const Server& server);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool ok() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
 
 // The viewer on the server's display with the sdl device.
 class Viewer {
@@ -79,7 +90,7 @@ private:
 Image FitToScreen(const Image& frame, int width, int height);
 
 struct Difference {
-    double offPixels = 1;  // fraction of pixels off by more than 48 in a channel
+    double offPixels = 1;    // fraction of pixels off by more than 48 in a channel
     double meanError = 255;  // mean absolute channel difference
     std::string describe() const;
 };
@@ -87,8 +98,7 @@ Difference Compare(const Image& a, const Image& b);
 
 // Takes screenshots until one is within tolerance of `expected` (the
 // screen may still be catching up) or the time is up; the last difference.
-Difference ScreenMatches(const Server& server, const Image& expected, const std::string& path,
-                         int timeoutMs = 8000);
+Difference ScreenMatches(const Server& server, const Image& expected, const std::string& path, int timeoutMs = 8000);
 bool Close(const Difference& d);
 
 // Centres of the push buttons drawn in a region of a screenshot, left to

@@ -1,4 +1,4 @@
-// Where tests find the project, the shared test data and the built programs.
+// Where tests find the project, its test data and the built programs.
 #ifndef TESTS_SUPPORT_PATHS_H
 #define TESTS_SUPPORT_PATHS_H
 
@@ -7,11 +7,14 @@
 namespace ovtest {
 
 std::string SourceDir();
-std::string SharedDir();
+// The test data kept in the repository (tests/data).
+std::string DataDir();
 std::string BinaryDir();
 // The built viewer, and the tools built beside it.
 std::string ViewerBinary();
 std::string RescompBinary();
+// The stereo test card the build draws beside the viewer.
+std::string TestCardFile();
 
 }  // namespace ovtest
 

@@ -84,7 +84,8 @@ uint64_t HeadlessDevice::now() {
 bool HeadlessDevice::stereoChainAvailable() {
     // No stereo visual without a screen; every composed mode can be captured.
     stereo::Mode mode = stereo::CurrentMode();
-    return mode != stereo::Mode::None && mode != stereo::Mode::QuadBuffer;
+    return mode != stereo::Mode::None && mode != stereo::Mode::QuadBuffer &&
+           stereo::ScreenAllowsStereoChain(mode, width_, height_);
 }
 
 void HeadlessDevice::waitForInput(uint64_t deadline) {

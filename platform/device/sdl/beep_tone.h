@@ -3,7 +3,7 @@
 #ifndef PLATFORM_DEVICE_SDL_BEEP_TONE_H
 #define PLATFORM_DEVICE_SDL_BEEP_TONE_H
 
-#include <SDL.h>
+#include "platform/device/sdl/sdl_library.h"
 
 #include <vector>
 

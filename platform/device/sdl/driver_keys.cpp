@@ -2,22 +2,23 @@
 
 namespace ov::sdl {
 
-stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable) {
+stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable, int screenWidth, int screenHeight) {
     stereo::Mode next = mode;
     for (int guard = 0; guard < 64; ++guard) {
         next = stereo::NextMode(next);
         if (next == mode) return mode;
         if (next == stereo::Mode::None) continue;
         if (next == stereo::Mode::QuadBuffer && !quadBufferAvailable) continue;
+        if (!stereo::ScreenSuitsMode(next, screenWidth, screenHeight)) continue;
         return next;
     }
     return mode;
 }
 
-std::string ApplyDriverKey(DriverKey key, bool quadBufferAvailable) {
+std::string ApplyDriverKey(DriverKey key, bool quadBufferAvailable, int screenWidth, int screenHeight) {
     switch (key) {
     case DriverKey::NextMode: {
-        stereo::Mode next = NextShowableMode(stereo::CurrentMode(), quadBufferAvailable);
+        stereo::Mode next = NextShowableMode(stereo::CurrentMode(), quadBufferAvailable, screenWidth, screenHeight);
         stereo::SetCurrentMode(next);
         return stereo::ModeName(next);
     }

@@ -11,11 +11,12 @@
 namespace ov::sdl {
 
 // The mode after `mode` that this screen can show: `none` is no output at
-// all and quad-buffer needs a stereo visual.
-stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable);
+// all, quad-buffer needs a stereo visual and frame packing a screen of its
+// own sizes.
+stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable, int screenWidth, int screenHeight);
 
 // Applies the key to the stereo settings; returns the text to show.
-std::string ApplyDriverKey(DriverKey key, bool quadBufferAvailable);
+std::string ApplyDriverKey(DriverKey key, bool quadBufferAvailable, int screenWidth, int screenHeight);
 
 }  // namespace ov::sdl
 

@@ -4,7 +4,7 @@
 #ifndef PLATFORM_DEVICE_SDL_QUAD_BUFFER_H
 #define PLATFORM_DEVICE_SDL_QUAD_BUFFER_H
 
-#include <SDL.h>
+#include "platform/device/sdl/sdl_library.h"
 
 #include "platform/gdi/pixmap.h"
 #include "platform/win32.h"

@@ -7,12 +7,14 @@
 
 #include "platform/device/frame_render.h"
 #include "platform/device/sdl/driver_keys.h"
+#include "platform/device/sdl/x_errors.h"
 #include "platform/device/sdl_factory.h"
 #include "platform/stereo/stereo.h"
 
 namespace ov::sdl {
 
 bool OpenVideo() {
+    DropStaleWindowEventErrors();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && *asked) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     // Only a screen a person looks at: SDL would otherwise settle for its
@@ -55,6 +57,7 @@ namespace ov {
 std::unique_ptr<Device> CreateSdlDevice() {
     // A misspelt stereo mode is refused before any window shows.
     stereo::CurrentMode();
+    if (!sdl::LoadSdlLibrary()) return nullptr;
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -87,8 +90,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-SdlDevice::SdlDevice(int width, int height)
-    : width_(width), height_(height), start_(std::chrono::steady_clock::now()) {
+SdlDevice::SdlDevice(int width, int height) : width_(width), height_(height), start_(std::chrono::steady_clock::now()) {
     auto desktop = std::make_shared<Frame>();
     desktop->viewWidth = width;
     desktop->viewHeight = height;
@@ -103,6 +105,7 @@ uint64_t SdlDevice::now() {
 bool SdlDevice::stereoChainAvailable() {
     const stereo::Mode mode = stereo::CurrentMode();
     if (mode == stereo::Mode::None) return false;
+    if (!stereo::ScreenAllowsStereoChain(mode, width_, height_)) return false;
     if (mode == stereo::Mode::QuadBuffer) return quad_.available();
     return true;
 }
@@ -135,6 +138,24 @@ bool SdlDevice::frameSequentialRunning() const {
            frame_->mode == stereo::Mode::FrameSequential;
 }
 
+namespace {
+
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+}  // namespace
+
+void SdlDevice::showNextEye() {
+    if (!refreshClockRunning_) {
+        SDL_DisplayMode mode{};
+        refreshClock_ = stereo::RefreshClock(SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0);
+        refreshClockRunning_ = true;
+    }
+    phase_ = refreshClock_.PhaseFor(Seconds());
+    // With vsync the present returns once its refresh has begun.
+    main_->showSlot(phase_, layout_.placed);
+    refreshClock_.Presented(Seconds());
+}
+
 void SdlDevice::composeStereo() {
     composedValid_ = true;
     composed_[0].reset();
@@ -145,13 +166,13 @@ void SdlDevice::composeStereo() {
         if (!composed_[phase]) return;
         // Composed where it lands, so that interleaved rows, columns and
         // checks fall on the screen's own pixels with the screen's parity.
-        screen::ComposeOutput(*frame_, *composed_[phase], layout_.placed.left, layout_.placed.top, phase);
+        screen::ComposeOutput(*frame_, *composed_[phase], layout_.placed.left, layout_.placed.top, phase, boxScale());
     }
 }
 
 void SdlDevice::drawDesktop() {
     // Dialogs and boxes have windows of their own.
-    desktop_ = screen::RenderScreen(*frame_, 0, false);
+    desktop_ = screen::RenderScreen(*frame_, 0, false, boxScale());
 }
 
 void SdlDevice::drawMain() {
@@ -162,8 +183,10 @@ void SdlDevice::drawMain() {
         composedValid_ = false;
     layout_ = layout;
     const bool quad = exclusive() && frame_->mode == stereo::Mode::QuadBuffer;
-    if (quad && frame_->hasEyes() &&
-        quad_.present(*frame_->left, *frame_->right, WholeScreen(width_, height_), layout_.placed)) {
+    std::shared_ptr<const Pixmap> left, right;
+    if (quad && screen::EyeViews(*frame_, &left, &right) &&
+        quad_.present(frame_->swapEyes ? *right : *left, frame_->swapEyes ? *left : *right,
+                      WholeScreen(width_, height_), layout_.placed)) {
         quadShowing_ = true;
         return;
     }
@@ -179,7 +202,12 @@ void SdlDevice::drawMain() {
         if (composed_[0]) {
             main_->upload(0, *composed_[0]);
             if (composed_[1]) main_->upload(1, *composed_[1]);
-            main_->showSlot(composed_[1] ? phase_ : 0, layout_.placed);
+            if (composed_[1]) {
+                showNextEye();
+            } else {
+                refreshClockRunning_ = false;
+                main_->showSlot(0, layout_.placed);
+            }
         }
         return;
     }
@@ -187,14 +215,27 @@ void SdlDevice::drawMain() {
     if (desktop_) main_->draw(*desktop_, WholeScreen(width_, height_));
 }
 
+int SdlDevice::boxScale() const {
+    // The display's own density where it tells it, else the desktop's size.
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0 && dpi > 0) return std::max(1, int(dpi / 96 + 0.5f));
+    return screen::DesktopScale(height_);
+}
+
 void SdlDevice::drawBox(const FrameWindow& window) {
-    const int w = window.rect.right - window.rect.left, h = window.rect.bottom - window.rect.top;
-    if (w <= 0 || h <= 0 || !window.pixels) return;
+    if (!window.pixels || window.rect.right <= window.rect.left || window.rect.bottom <= window.rect.top) return;
+    const RECT onScreen = screen::ScaledBoxRect(window.rect, boxScale(), width_, height_);
+    const int w = onScreen.right - onScreen.left, h = onScreen.bottom - onScreen.top;
     const HWND hwnd = reinterpret_cast<HWND>(window.id);
     BoxWindow& box = boxes_[hwnd];
     bool created = false;
     if (!box.canvas) {
-        box.canvas = WindowCanvas::Create(window.title.c_str(), window.rect, true);
+        if (!spare_.empty()) {
+            box.canvas = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            box.canvas = WindowCanvas::Create(window.title.c_str(), onScreen, true);
+        }
         if (!box.canvas) {
             boxes_.erase(hwnd);
             return;
@@ -202,11 +243,25 @@ void SdlDevice::drawBox(const FrameWindow& window) {
         created = true;
     }
     box.desktopRect = window.rect;
-    box.canvas->moveTo(window.rect);
+    // Kept above the program's window and modal to it, centred as the layer
+    // placed it, where a window manager stacks the windows.
+    if (main_ && main_->shown()) box.canvas->setOwner(main_.get());
+    box.canvas->moveTo(onScreen);
     box.canvas->setTitle(window.title.c_str());
     box.canvas->show();
-    box.canvas->draw(*window.pixels, RECT{0, 0, w, h});
-    if (created) box.canvas->takeFocus();
+    if (w == window.pixels->width && h == window.pixels->height) {
+        box.canvas->draw(*window.pixels, RECT{0, 0, w, h});
+    } else if (std::unique_ptr<Pixmap> scaled = CreatePixmap(w, h, 32)) {
+        StretchPixmap(*window.pixels, 0, 0, window.pixels->width, window.pixels->height, *scaled, 0, 0, w, h);
+        box.canvas->draw(*scaled, RECT{0, 0, w, h});
+    }
+    if (created) {
+        box.canvas->takeFocus();
+        // A window manager maps the window later: the focus is asked for
+        // again once it is on screen.
+        focusWanted_ = box.canvas->id();
+        focusUntil_ = now() + 2000;
+    }
 }
 
 void SdlDevice::focusTopWindow() {
@@ -220,8 +275,27 @@ void SdlDevice::focusTopWindow() {
     if (main_ && main_->shown()) main_->takeFocus();
 }
 
+bool SdlDevice::pointerOverBox() const {
+    if (pointerWindow_ == 0) return false;
+    if (!main_ || pointerWindow_ != main_->id()) return true;  // a box's own window
+    if (!exclusive()) return false;
+    for (const FrameWindow& window : frame_->windows)
+        if (window.box && pointer_.x >= window.rect.left && pointer_.x < window.rect.right &&
+            pointer_.y >= window.rect.top && pointer_.y < window.rect.bottom)
+            return true;
+    return false;
+}
+
 void SdlDevice::updatePointer() {
-    const bool hidden = frame_->pointerHidden;
+    if (!arrow_) {
+        // The system's arrow rather than whatever the screen shows where a
+        // window names no pointer of its own (the X server's cross).
+        arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        if (arrow_) SDL_SetCursor(arrow_);
+    }
+    // Hidden over the picture when the program asks; over a box or dialog
+    // always the arrow, as the system draws it there.
+    const bool hidden = frame_->pointerHidden && !pointerOverBox();
     if (hidden == pointerHidden_) return;
     pointerHidden_ = hidden;
     SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
@@ -270,6 +344,8 @@ void SdlDevice::refresh() {
             ++it;
             continue;
         }
+        it->second.canvas->hide();
+        spare_.push_back(std::move(it->second.canvas));
         it = boxes_.erase(it);
         closed = true;
     }

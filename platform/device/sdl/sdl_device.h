@@ -1,10 +1,11 @@
 // The device on a real screen through SDL: one borderless window over the
-// whole desktop for the program's window and the stereo output, and a
-// window of its own for each dialog and message box the layer draws.
+// whole desktop for the program's window and the stereo output (with the
+// layer's dialogs and boxes in both eyes while a display mode is set), and
+// outside a display mode a window of its own for each dialog and box.
 #ifndef PLATFORM_DEVICE_SDL_SDL_DEVICE_H
 #define PLATFORM_DEVICE_SDL_SDL_DEVICE_H
 
-#include <SDL.h>
+#include "platform/device/sdl/sdl_library.h"
 
 #include <chrono>
 #include <map>
@@ -19,6 +20,7 @@
 #include "platform/device/sdl/output_layout.h"
 #include "platform/device/sdl/quad_buffer.h"
 #include "platform/device/sdl/window_canvas.h"
+#include "platform/stereo/refresh_clock.h"
 
 namespace ov::sdl {
 
@@ -59,9 +61,13 @@ private:
     void composeStereo();
     void drawDesktop();
     void drawBox(const FrameWindow& window);
+    int boxScale() const;
     void focusTopWindow();
     void updatePointer();
+    bool pointerOverBox() const;
     bool frameSequentialRunning() const;
+    // Presents the eye of the coming refresh (frame-sequential output).
+    void showNextEye();
 
     // Input: true when something reached the message queue.
     bool handleEvent(const SDL_Event& event);
@@ -70,6 +76,8 @@ private:
     bool handleWindowEvent(const SDL_WindowEvent& event);
     bool desktopPoint(Uint32 windowId, int x, int y, POINT* point) const;
     bool settleFocus();
+    // The X connection's descriptor, -1 on another video driver.
+    int xConnection();
 
     int width_;
     int height_;
@@ -77,6 +85,12 @@ private:
     std::shared_ptr<const Frame> frame_;
     std::unique_ptr<WindowCanvas> main_;
     std::map<HWND, BoxWindow> boxes_;
+    // Windows of boxes that have gone, hidden for the next box. SDL wakes a
+    // waiting loop by an X event sent, over a connection of its own, to its
+    // newest window: destroying that window could let the server see the
+    // destruction first and fail the send (BadWindow, which ends the
+    // process). A window the device made lives as long as the device.
+    std::vector<std::unique_ptr<WindowCanvas>> spare_;
     std::vector<HWND> boxOrder_;  // bottom to top
     bool mainDirty_ = true;
     bool composedValid_ = false;
@@ -85,13 +99,26 @@ private:
     std::unique_ptr<Pixmap> composed_[2];
     std::unique_ptr<Pixmap> desktop_;
     int phase_ = 0;
+    // Whose refreshes frame-sequential output counts; restarted whenever the
+    // output starts again.
+    stereo::RefreshClock refreshClock_{0};
+    bool refreshClockRunning_ = false;
     bool quadShowing_ = false;
     bool pointerHidden_ = false;
+    SDL_Cursor* arrow_ = nullptr;
+    // Where the pointer was last seen: its window, and the layer's point.
+    Uint32 pointerWindow_ = 0;
+    POINT pointer_{0, 0};
     // Application focus as SDL reports it, and as last told to the program.
     Uint32 focusedWindow_ = 0;
+    // A box just shown that is to have the keys once it is mapped.
+    Uint32 focusWanted_ = 0;
+    uint64_t focusUntil_ = 0;
     bool appActive_ = false;
     // Driver keys taken on the way down are also taken on the way up.
     SDL_Keycode takenKey_ = SDLK_UNKNOWN;
+    bool xProbed_ = false;
+    int xFd_ = -1;
     BeepTone tone_;
     QuadBufferOutput quad_;
 };

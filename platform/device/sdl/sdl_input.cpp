@@ -1,10 +1,13 @@
 // The device's side of the message loop: SDL's events turned into the
 // program's input, and the waiting in between.
+#include <poll.h>
+
 #include <algorithm>
 
 #include "platform/device/frame_render.h"
 #include "platform/device/sdl/driver_keys.h"
 #include "platform/device/sdl/sdl_device.h"
+#include "platform/device/sdl/x_connection.h"
 #include "platform/user/input.h"
 
 namespace ov::sdl {
@@ -12,6 +15,7 @@ namespace {
 
 // Longest single sleep: a far deadline is reached in slices.
 constexpr uint64_t kMaxSleepMs = 1000;
+constexpr uint64_t kFocusRetryMs = 50;
 
 }  // namespace
 
@@ -20,7 +24,8 @@ bool SdlDevice::desktopPoint(Uint32 windowId, int x, int y, POINT* point) const 
         *point = ScreenToFrame(layout_, x, y);
         // Boxes and dialogs lie in the eye views: a point of either eye's
         // view is the same place of the layer's screen.
-        if (exclusive()) *point = screen::OutputToView(*frame_, layout_.frameWidth, layout_.frameHeight, point->x, point->y);
+        if (exclusive())
+            *point = screen::OutputToView(*frame_, layout_.frameWidth, layout_.frameHeight, point->x, point->y);
         return true;
     }
     for (const auto& entry : boxes_) {
@@ -43,7 +48,7 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
         if (driver != DriverKey::None) {
             takenKey_ = sym;
             if (key.repeat) return false;
-            input::StereoSettingChanged(ApplyDriverKey(driver, quad_.available()));
+            input::StereoSettingChanged(ApplyDriverKey(driver, quad_.available(), width_, height_));
             return true;
         }
     } else if (sym == takenKey_) {
@@ -52,16 +57,23 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
     }
     const UINT vk = VirtualKeyFromSdl(sym);
     if (!vk) return false;
-    if (down) input::KeyDown(vk, key.repeat != 0);
-    else input::KeyUp(vk);
+    if (down)
+        input::KeyDown(vk, key.repeat != 0);
+    else
+        input::KeyUp(vk);
     return true;
 }
 
 bool SdlDevice::handleMouse(Uint32 windowId, int x, int y, int button) {
     POINT point;
     if (!desktopPoint(windowId, x, y, &point)) return false;
-    if (button == 0) input::MouseMove(point.x, point.y);
-    else input::MouseButton(point.x, point.y, button > 0);
+    pointerWindow_ = windowId;
+    pointer_ = point;
+    updatePointer();
+    if (button == 0)
+        input::MouseMove(point.x, point.y);
+    else
+        input::MouseButton(point.x, point.y, button > 0);
     return true;
 }
 
@@ -74,6 +86,7 @@ bool SdlDevice::handleWindowEvent(const SDL_WindowEvent& event) {
         return false;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         focusedWindow_ = event.windowID;
+        if (event.windowID == focusWanted_) focusWanted_ = 0;
         return false;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         // A box that goes away takes its focus along without a word; the
@@ -83,12 +96,25 @@ bool SdlDevice::handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE:
         // A window manager's close button: the box's close box, or the
         // session asking the program to end.
-        if (main_ && main_->id() == event.windowID) input::RequestQuit();
-        else input::CloseActiveWindow();
+        if (main_ && main_->id() == event.windowID)
+            input::RequestQuit();
+        else
+            input::CloseActiveWindow();
         return true;
     default:
         return false;
     }
+}
+
+int SdlDevice::xConnection() {
+    if (xProbed_) return xFd_;
+    SDL_Window* window = main_ ? SDL_GetWindowFromID(main_->id()) : nullptr;
+    for (auto it = boxes_.begin(); !window && it != boxes_.end(); ++it)
+        window = SDL_GetWindowFromID(it->second.canvas->id());
+    if (!window) return -1;  // asked again once there is a window
+    xProbed_ = true;
+    xFd_ = XConnectionOf(window);
+    return xFd_;
 }
 
 bool SdlDevice::settleFocus() {
@@ -135,19 +161,43 @@ void SdlDevice::waitForInput(uint64_t deadline) {
         bool fed = false;
         SDL_Event event;
         if (frameSequentialRunning()) {
-            // The eyes alternate at every vertical blank: presenting with
-            // vsync waits for it, so this loop runs at the refresh rate.
-            phase_ ^= 1;
-            main_->showSlot(phase_, layout_.placed);
+            // One eye a refresh: presenting with vsync waits for it, so this
+            // loop runs at the refresh rate.
+            showNextEye();
             while (SDL_PollEvent(&event)) fed |= handleEvent(event);
         } else {
+            refreshClockRunning_ = false;
             const uint64_t until = deadline;
             uint64_t wait = until == kNoDeadline ? kMaxSleepMs : (until > t ? until - t : 0);
             wait = std::min(wait, kMaxSleepMs);
-            if (SDL_WaitEventTimeout(&event, int(wait))) {
-                fed |= handleEvent(event);
-                while (SDL_PollEvent(&event)) fed |= handleEvent(event);
+            if (focusWanted_) {
+                // A window manager may hand the focus elsewhere as it maps
+                // the box (to where the program's window was): asked again
+                // until the box has it.
+                wait = std::min<uint64_t>(wait, kFocusRetryMs);
+                if (t >= focusUntil_) {
+                    focusWanted_ = 0;
+                } else {
+                    for (auto& entry : boxes_)
+                        if (entry.second.canvas->id() == focusWanted_ && focusedWindow_ != focusWanted_)
+                            entry.second.canvas->takeFocus();
+                }
             }
+            if (SDL_PollEvent(&event)) {
+                fed |= handleEvent(event);
+            } else if (const int fd = xConnection(); fd >= 0) {
+                // Waiting on the X connection itself. SDL's own wait wakes
+                // itself with an X event sent to its newest window over a
+                // second connection; when that window goes away (a box
+                // closes, the process ends) before the server has read the
+                // send, the send fails with BadWindow and Xlib ends the
+                // process.
+                pollfd ready{fd, POLLIN, 0};
+                poll(&ready, 1, int(wait));
+            } else if (SDL_WaitEventTimeout(&event, int(wait))) {
+                fed |= handleEvent(event);
+            }
+            while (SDL_PollEvent(&event)) fed |= handleEvent(event);
         }
         fed |= settleFocus();
         updatePointer();

@@ -61,14 +61,20 @@ void WindowCanvas::takeFocus() {
     SDL_SetWindowInputFocus(window_);
 }
 
+void WindowCanvas::setOwner(WindowCanvas* owner) {
+    if (owner == owner_ || owner == this) return;
+    owner_ = owner;
+    if (owner) SDL_SetWindowModalFor(window_, owner->window_);
+}
+
 bool WindowCanvas::upload(int index, const Pixmap& pixels) {
     if (index < 0 || index > 1 || pixels.bpp != 32 || pixels.width <= 0 || pixels.height <= 0) return false;
     Slot& slot = slots_[index];
     if (!slot.texture || slot.width != pixels.width || slot.height != pixels.height) {
         if (slot.texture) SDL_DestroyTexture(slot.texture);
         // XRGB8888, the layer's own 32-bit layout.
-        slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                         pixels.width, pixels.height);
+        slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pixels.width,
+                                         pixels.height);
         slot.width = slot.texture ? pixels.width : 0;
         slot.height = slot.texture ? pixels.height : 0;
         if (!slot.texture) return false;

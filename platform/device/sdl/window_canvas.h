@@ -3,7 +3,7 @@
 #ifndef PLATFORM_DEVICE_SDL_WINDOW_CANVAS_H
 #define PLATFORM_DEVICE_SDL_WINDOW_CANVAS_H
 
-#include <SDL.h>
+#include "platform/device/sdl/sdl_library.h"
 
 #include <memory>
 #include <string>
@@ -32,6 +32,8 @@ public:
     void hide();
     // Keys go here from now on.
     void takeFocus();
+    // A window manager keeps this window above `owner` and modal to it.
+    void setOwner(WindowCanvas* owner);
 
     // Shows a 32-bit pixmap one to one at `dest` (window coordinates),
     // black around it. With vsync on, presenting waits for the next
@@ -62,6 +64,7 @@ private:
     std::string title_;
     bool shown_ = false;
     bool vsync_ = false;
+    WindowCanvas* owner_ = nullptr;
 };
 
 }  // namespace ov::sdl

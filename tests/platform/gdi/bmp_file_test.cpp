@@ -43,7 +43,7 @@ TEST(BmpFile, EveryPrefixOfAGoodFileIsRefusedOrLoadedCleanly) {
     const char* files[] = {"g/pal1.bmp", "g/pal4rle.bmp", "g/pal8os2.bmp", "g/pal8rle.bmp", "g/pal8v5.bmp",
                            "g/rgb16-565.bmp", "g/rgb24.bmp", "g/rgb32bf.bmp", "q/pal8os2sp.bmp"};
     for (const char* name : files) {
-        std::vector<uint8_t> bytes = ReadFile(ovtest::SharedDir() + "/bmpsuite/" + name);
+        std::vector<uint8_t> bytes = ReadFile(ovtest::DataDir() + "/bmpsuite/" + name);
         ASSERT_FALSE(bytes.empty()) << name;
         EXPECT_TRUE(Loads(bytes)) << name;
         // Every length through the headers and table, then a spread through the pixels.
@@ -68,7 +68,7 @@ TEST(BmpFile, MutatedHeadersNeverLeadOutsideTheFile) {
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     int loaded = 0, tries = 0;
     for (const char* name : files) {
-        const std::vector<uint8_t> original = ReadFile(ovtest::SharedDir() + "/bmpsuite/" + name);
+        const std::vector<uint8_t> original = ReadFile(ovtest::DataDir() + "/bmpsuite/" + name);
         ASSERT_FALSE(original.empty()) << name;
         for (int i = 0; i < 400; ++i, ++tries) {
             std::vector<uint8_t> bytes = original;

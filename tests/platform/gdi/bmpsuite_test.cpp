@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string Suite() { return ovtest::SharedDir() + "/bmpsuite/"; }
+std::string Suite() { return ovtest::DataDir() + "/bmpsuite/"; }
 
 struct Reference {
     int width = 0, height = 0;

@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "dib_builder.h"
+#include "platform/device/screen_mode.h"
+#include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/pixmap.h"
+#include "platform/kernel/process_heap.h"
+// A second time on purpose: every declaration of the header stands inside its guard.
+#include "platform/gdi/pixel_heap.h"
 
 namespace {
 
@@ -58,7 +69,53 @@ TEST(Pixmap, SizesAreCheckedBeforeAnyAllocation) {
     EXPECT_EQ(p->bits[0], 0);
 }
 
-TEST(Pixmap, ReleasedLargeBlocksAreReused) {
+// The resident size of this process.
+long ResidentKiB() {
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return -1;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    std::fclose(statm);
+    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One picture's road to the screen in the 16-bit mode, as the viewer takes
+// it: the decoder's 24-bit store and the packed DIB built from it in the C
+// heap, the device bitmap made from the DIB, and the picture surface the
+// bitmap is copied onto.
+void ShowPictureOfSize(int width, int height) {
+    ov::SetDisplayModeState(640, 480, 16);
+    gditest::DibPlan plan;
+    plan.width = width;
+    plan.height = height;
+    const std::vector<uint8_t> head = gditest::DibHead(plan);
+    const size_t rowBytes = gditest::RowBytes(width, 24), bytes = rowBytes * size_t(height);
+    {
+        std::unique_ptr<uint8_t[]> store(new uint8_t[bytes]);
+        std::memset(store.get(), 0x5A, bytes);
+        std::unique_ptr<uint8_t[]> dib(new uint8_t[head.size() + bytes]);
+        std::memcpy(dib.get(), head.data(), head.size());
+        std::memcpy(dib.get() + head.size(), store.get(), bytes);
+        store.reset();
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.get());
+        HBITMAP bitmap = CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, dib.get() + head.size(), info,
+                                        DIB_RGB_COLORS);
+        ASSERT_NE(bitmap, nullptr);
+        dib.reset();
+        const ov::Pixmap* pixels = ov::gdi::BitmapPixels(bitmap);
+        auto surface = ov::CreatePixmap(width, height, 16);
+        ASSERT_NE(surface, nullptr);
+        ov::StretchPixmap(*pixels, 0, 0, width, height, *surface, 0, 0, width, height);
+        DeleteObject(bitmap);
+    }
+}
+
+TEST(PixelHeap, APictureOfTheSameSizeReusesTheBlocksOfTheLastOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine by design";
+#endif
+    ov::ConfigureProcessHeap();
+    ov::pixel_heap::NotePicture(1920, 1080, size_t(1920) * 1080 * 2);
     uint8_t* first;
     {
         auto p = ov::CreatePixmap(1920, 1080, 16);
@@ -67,13 +124,76 @@ TEST(Pixmap, ReleasedLargeBlocksAreReused) {
         for (size_t i = 12345; i < p->stride * 1080; i += 4093) p->bits[i] = 7;
         p->bits[p->stride * 1080 - 1] = 7;
     }
-    EXPECT_GE(ov::pixel_heap::CachedBytes(), size_t(1920 * 1080 * 2));
+    EXPECT_GE(ov::FreeHeapBytes(), size_t(1920 * 1080 * 2));
     auto again = ov::CreatePixmap(1920, 1080, 16);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->bits, first);
-    // Cleared to its last byte, however the clearing is shared out.
     for (size_t i = 0; i < again->stride * 1080; ++i) {
         ASSERT_EQ(again->bits[i], 0) << "a reused block is cleared, at " << i;
+    }
+}
+
+TEST(PixelHeap, GivesTheMemoryOfABigPictureBackOnceASmallOneIsShown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine by design";
+#endif
+    ov::ConfigureProcessHeap();
+    ShowPictureOfSize(1280, 480);
+    const long before = ResidentKiB();
+    ASSERT_GT(before, 0);
+    ShowPictureOfSize(8000, 4000);  // 96 MB in 24 bits
+    ShowPictureOfSize(1280, 480);
+    const long after = ResidentKiB();
+    EXPECT_LT(after - before, 16 * 1024) << "KiB held after the small picture: " << after << " against " << before;
+    EXPECT_LE(ov::FreeHeapBytes(), ov::pixel_heap::KeptBytes());
+    // The next small picture is served from what was kept.
+    ShowPictureOfSize(1280, 480);
+    EXPECT_LT(ResidentKiB() - before, 16 * 1024);
+}
+
+// Converts and copies pixels through every road that takes a block for
+// overwriting, with that block filled with `fill` first, and gives the
+// colours that came out.
+std::vector<uint32_t> OverwrittenPixels(int fill, const gditest::DibPlan& plan) {
+    ov::pixel_heap::FillOverwriteBlocksWith(fill);
+    std::vector<uint32_t> out;
+    std::vector<uint8_t> dib = gditest::DibHead(plan);
+    std::vector<uint8_t> bits = gditest::DibRows(plan, [&](int x, int y) {
+        const uint32_t rgb = uint32_t(x * 37 + y * 11) * 0x010307u & 0xFFFFFF;
+        return plan.bpp <= 8 ? uint32_t(x + y) % uint32_t(plan.palette.size()) : rgb;
+    });
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBitmap(screen, reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()), CBM_INIT,
+                                    bits.data(), reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    ov::Pixmap* pixels = bitmap ? ov::gdi::BitmapPixels(bitmap) : nullptr;
+    if (pixels) {
+        // A blit of the bitmap onto itself goes through a copy of it.
+        ov::StretchPixmap(*pixels, 0, 0, pixels->width, pixels->height, *pixels, 1, 1, pixels->width - 1,
+                          pixels->height - 1);
+        for (int y = 0; y < pixels->height; ++y)
+            for (int x = 0; x < pixels->width; ++x) out.push_back(ov::ReadRgb(*pixels, x, y));
+    }
+    DeleteObject(bitmap);
+    ov::pixel_heap::FillOverwriteBlocksWith(-1);
+    return out;
+}
+
+TEST(PixelHeap, NoBlockHandedOutForOverwritingIsReadBeforeItIsWritten) {
+    gditest::DibPlan plans[6];
+    plans[0].bpp = 24;
+    plans[1].bpp = 24, plans[1].topDown = true, plans[1].width = 7;
+    plans[2].bpp = 32;
+    plans[3].bpp = 16;
+    plans[4].bpp = 8, plans[4].palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, plans[4].clrUsed = 4;
+    plans[5].bpp = 4, plans[5].width = 9, plans[5].palette = {0x000000, 0xFFFFFF, 0x808080}, plans[5].clrUsed = 3;
+    for (int bpp : {32, 16}) {
+        ov::SetDisplayModeState(640, 480, bpp);
+        for (const gditest::DibPlan& plan : plans) {
+            const std::vector<uint32_t> zeros = OverwrittenPixels(0x00, plan), ones = OverwrittenPixels(0xFF, plan);
+            ASSERT_EQ(zeros.size(), size_t(plan.width * plan.height)) << plan.bpp;
+            EXPECT_EQ(zeros, ones) << "a " << plan.bpp << "-bit DIB in a " << bpp << "-bit mode";
+        }
     }
 }
 
@@ -185,6 +305,41 @@ TEST(Pixmap, IndexesPastThePaletteReadAsBlack) {
     auto dst = ov::CreatePixmap(2, 1, 32);
     ov::StretchPixmap(*p, 0, 0, 2, 1, *dst, 0, 0, 2, 1);
     EXPECT_EQ(ov::ReadRgb(*dst, 1, 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bgr24RowTo565, EveryVariantMatchesThePlainLoopWithoutStrayAccess) {
+    struct Variant {
+        const char* name;
+        bool (*narrow)(const uint8_t*, uint16_t*, int);
+    } variants[] = {
+        {"avx2", ov::pixels::Bgr24RowTo565Avx2},
+        {"chosen", [](const uint8_t* s, uint16_t* d, int n) { return ov::pixels::Bgr24RowTo565(s, d, n), true; }},
+    };
+    const int counts[] = {1, 3, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 48, 49, 641};
+    for (const Variant& v : variants) {
+        for (int count : counts) {
+            // Exactly as long as the pixels, so that the sanitizers see any
+            // read or write past the row.
+            std::vector<uint8_t> source(3 * size_t(count));
+            for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 37 + i / 5);
+            std::vector<uint16_t> expected(source.size() / 3), got(source.size() / 3, 0xEEEE);
+            ov::pixels::Bgr24RowTo565Plain(source.data(), expected.data(), count);
+            if (!v.narrow(source.data(), got.data(), count)) {
+                EXPECT_EQ(got, std::vector<uint16_t>(size_t(count), 0xEEEE)) << v.name << " not run but wrote";
+                break;
+            }
+            EXPECT_EQ(got, expected) << v.name << " count " << count;
+        }
+    }
+    // The plain loop itself keeps each channel's top bits.
+    const uint8_t bgr[3] = {0xF9, 0x43, 0x87};
+    uint16_t one = 0;
+    ov::pixels::Bgr24RowTo565Plain(bgr, &one, 1);
+    EXPECT_EQ(one, (0x87 >> 3) << 11 | (0x43 >> 2) << 5 | (0xF9 >> 3));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -41,6 +44,40 @@ TEST(ForEachRowBand, CoversEveryRowOnceInBandsOfTheLeastSize) {
             EXPECT_GT(bands, 1);
         }
     }
+}
+
+TEST(ForEachRowBand, TheSameFewHelpersServeEveryCall) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: every band runs on the caller";
+    std::mutex mutex;
+    std::set<long> threads;
+    for (int frame = 0; frame < 50; ++frame) {
+        ov::ForEachRowBand(1080, 128, [&](int, int) {
+            std::lock_guard<std::mutex> lock(mutex);
+            threads.insert(long(syscall(SYS_gettid)));
+        });
+    }
+    EXPECT_GT(threads.size(), 1u);
+    EXPECT_LE(threads.size(), 4u) << "threads that ran bands over 50 calls";
+    EXPECT_EQ(ov::RowBandHelpers(), int(threads.size()) - 1);
+}
+
+TEST(ForEachRowBand, BandsOfTwoCallersAtOnceAreEachDoneOnce) {
+    // A frame composed on one thread while a picture is converted on
+    // another; a band that asks for bands of its own does them itself.
+    std::atomic<long> rows{0}, innerRows{0}, outerBands{0};
+    auto caller = [&] {
+        for (int i = 0; i < 200; ++i)
+            ov::ForEachRowBand(1000, 100, [&](int first, int end) {
+                for (int y = first; y < end; ++y) rows += y;
+                ++outerBands;
+                ov::ForEachRowBand(400, 100, [&](int a, int b) { innerRows += b - a; });
+            });
+    };
+    std::thread other(caller);
+    caller();
+    other.join();
+    EXPECT_EQ(rows.load(), 2L * 200 * (999L * 1000 / 2));
+    EXPECT_EQ(innerRows.load(), 400 * outerBands.load());
 }
 
 }  // namespace

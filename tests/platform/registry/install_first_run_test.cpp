@@ -37,11 +37,16 @@ protected:
         env.set("XDG_CONFIG_HOME", root.file("user"));
         mkdir(root.file("bin").c_str(), 0755);
     }
+    // A viewer with the test card beside it, as the build leaves them.
     std::string viewer(const std::string& name) {
         std::string path = root.file("bin/" + name);
         ovtest::WriteFile(path, "#!/bin/sh\n");
         chmod(path.c_str(), 0755);
+        ovtest::WriteFile(root.file("bin/testcard.jps"), "card");
         return path;
+    }
+    static std::string entryFor(const std::string& exec) {
+        return "[Desktop Entry]\nType=Application\nName=OculView\nExec=" + exec + "\n";
     }
     std::string systemEntry() const { return root.file("system/autostart/OculView.desktop"); }
     std::string userEntry() const { return root.file("user/autostart/OculView.desktop"); }
@@ -53,15 +58,14 @@ protected:
 TEST_F(InstallFirstRun, WritesTheSystemEntryThatTheViewerRemoves) {
     std::string path = viewer("oculview");
     ASSERT_EQ(RunInstaller({path}, root.path()), 0);
-    EXPECT_EQ(ovtest::ReadFile(systemEntry()),
-              "[Desktop Entry]\nType=Application\nName=OculView\nExec=\"" + path + "\" -R\n");
+    EXPECT_EQ(ovtest::ReadFile(systemEntry()), entryFor("\"" + path + "\" -R \"testcard.jps\" 30"));
     EXPECT_FALSE(ovtest::FileExists(userEntry()));
 
     // The entry is the Run value that the first run deletes.
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                            KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_ALL_ACCESS, &key),
+        ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key, "OculView"), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_FALSE(ovtest::FileExists(systemEntry()));
@@ -74,23 +78,22 @@ TEST_F(InstallFirstRun, QuotesEveryReservedCharacterOfThePath) {
         }
     }
     std::string path = viewer("my \"view$er`\" 100%\\x");
-    ASSERT_EQ(RunInstaller({path}, root.path()), 0);
+    ovtest::WriteFile(root.file("bin/my card $5 `x` 9%\\.jps"), "card");
+    ASSERT_EQ(RunInstaller({"--card", "my card $5 `x` 9%\\.jps", path}, root.path()), 0);
     // Exec level: \" \$ \` \\ inside the quotes; string level: every \ doubled;
     // and % written %%.
     std::string name = "my \\\\\"view\\\\$er\\\\`\\\\\" 100%%\\\\\\\\x";
-    EXPECT_EQ(ovtest::ReadFile(systemEntry()),
-              "[Desktop Entry]\nType=Application\nName=OculView\nExec=\"" + root.file("bin/") + name + "\" -R\n");
+    std::string card = "my card \\\\$5 \\\\`x\\\\` 9%%\\\\\\\\.jps";
+    EXPECT_EQ(ovtest::ReadFile(systemEntry()), entryFor("\"" + root.file("bin/") + name + "\" -R \"" + card + "\" 30"));
 }
 
 TEST_F(InstallFirstRun, UserEntryAndRemoval) {
     std::string path = viewer("oculview");
     ASSERT_EQ(RunInstaller({"--user", "bin/oculview"}, root.path()), 0);  // made absolute, not resolved
-    EXPECT_EQ(ovtest::ReadFile(userEntry()),
-              "[Desktop Entry]\nType=Application\nName=OculView\nExec=\"" + path + "\" -R\n");
+    EXPECT_EQ(ovtest::ReadFile(userEntry()), entryFor("\"" + path + "\" -R \"testcard.jps\" 30"));
     EXPECT_FALSE(ovtest::FileExists(systemEntry()));
     ASSERT_EQ(RunInstaller({"./bin/oculview"}, root.path()), 0);
-    EXPECT_EQ(ovtest::ReadFile(systemEntry()),
-              "[Desktop Entry]\nType=Application\nName=OculView\nExec=\"" + path + "\" -R\n");
+    EXPECT_EQ(ovtest::ReadFile(systemEntry()), entryFor("\"" + path + "\" -R \"testcard.jps\" 30"));
 
     EXPECT_EQ(RunInstaller({"--user", "--remove"}, root.path()), 0);
     EXPECT_FALSE(ovtest::FileExists(userEntry()));
@@ -98,6 +101,55 @@ TEST_F(InstallFirstRun, UserEntryAndRemoval) {
     EXPECT_EQ(RunInstaller({"--remove"}, root.path()), 0);
     EXPECT_FALSE(ovtest::FileExists(systemEntry()));
     EXPECT_EQ(RunInstaller({"--remove"}, root.path()), 0);  // nothing left: still fine
+}
+
+struct CardCase {
+    std::vector<std::string> options;
+    const char* card;  // a file put beside the viewer
+    const char* exec;  // what follows the viewer's path
+};
+
+TEST_F(InstallFirstRun, TheCardAndTheSecondsAreOptions) {
+    const CardCase cases[] = {
+        {{}, "testcard.jps", " -R \"testcard.jps\" 30"},
+        {{"--card", "Glasses check.jps", "--seconds", "5"}, "Glasses check.jps", " -R \"Glasses check.jps\" 5"},
+        {{"--seconds", "0"}, "testcard.jps", " -R \"testcard.jps\""},
+        {{"--seconds", "007"}, "testcard.jps", " -R \"testcard.jps\" 007"},
+        {{"--card", "-R"}, "-R", " -R \"-R\" 30"},
+    };
+    for (const CardCase& c : cases) {
+        std::string path = viewer("oculview");
+        ovtest::WriteFile(root.file(std::string("bin/") + c.card), "card");
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(path);
+        ASSERT_EQ(RunInstaller(arguments, root.path()), 0) << c.exec;
+        EXPECT_EQ(ovtest::ReadFile(systemEntry()), entryFor("\"" + path + "\"" + c.exec));
+    }
+}
+
+TEST_F(InstallFirstRun, RefusesBadCardsAndSeconds) {
+    std::string path = viewer("oculview");
+    ovtest::WriteFile(root.file("bin/line\nbreak.jps"), "card");
+    ovtest::WriteFile(root.file("bin/say \"cheese\".jps"), "card");
+    const std::vector<std::string> refused[] = {
+        {"--card", "missing.jps"},
+        {"--card", ""},
+        {"--card", "line\nbreak.jps"},
+        {"--card", "say \"cheese\".jps"},
+        {"--seconds", "abc"},
+        {"--seconds", "-5"},
+        {"--seconds", ""},
+        {"--seconds", "1234567"},
+        {"--seconds", "3 0"},
+    };
+    for (const std::vector<std::string>& options : refused) {
+        std::vector<std::string> arguments = options;
+        arguments.push_back(path);
+        EXPECT_EQ(RunInstaller(arguments, root.path()), 1) << options[0] << " " << options[1];
+    }
+    EXPECT_EQ(RunInstaller({"--user", "--card"}, root.path()), 2);
+    EXPECT_EQ(RunInstaller({"--seconds"}, root.path()), 2);
+    EXPECT_FALSE(ovtest::FileExists(systemEntry()));
 }
 
 TEST_F(InstallFirstRun, RefusesBadViewersAndUsage) {

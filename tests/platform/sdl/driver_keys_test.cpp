@@ -41,28 +41,32 @@ TEST(DriverKeys, NextModeVisitsEveryShowableModeAndSkipsTheRest) {
         std::set<Mode> seen;
         Mode mode = Mode::Anaglyph;
         for (int i = 0; i < 40; ++i) {
-            mode = ov::sdl::NextShowableMode(mode, quad);
+            mode = ov::sdl::NextShowableMode(mode, quad, 1920, 1080);
             seen.insert(mode);
         }
         EXPECT_EQ(seen.count(Mode::None), 0u);
         EXPECT_EQ(seen.count(Mode::QuadBuffer), quad ? 1u : 0u);
-        EXPECT_EQ(seen.size(), quad ? 14u : 13u);
+        EXPECT_EQ(seen.count(Mode::FramePacking), 0u);
+        EXPECT_EQ(seen.size(), quad ? 16u : 15u);
     }
     // From `none` the next mode is one that shows something.
-    EXPECT_NE(ov::sdl::NextShowableMode(Mode::None, false), Mode::None);
+    EXPECT_NE(ov::sdl::NextShowableMode(Mode::None, false, 1920, 1080), Mode::None);
+    // Frame packing on its own screens.
+    EXPECT_EQ(ov::sdl::NextShowableMode(Mode::FrameSequential, false, 1280, 1470), Mode::FramePacking);
 }
 
 TEST(DriverKeys, ChangeTheSettingsAndNameTheChange) {
     setenv("OCULVIEW_STEREO", "checkerboard", 1);
     unsetenv("OCULVIEW_SWAP_EYES");
     ov::stereo::ReloadSettings();
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::NextMode, false), "frame-sequential");
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::NextMode, false, 1920, 1080), "frame-sequential");
     EXPECT_EQ(ov::stereo::CurrentMode(), Mode::FrameSequential);
-    // quad-buffer is passed over without a stereo visual.
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::NextMode, false), "left");
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwapEyes, false), "eyes swapped");
+    // frame-packing is passed over on this screen, quad-buffer without a
+    // stereo visual.
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::NextMode, false, 1920, 1080), "anaglyph-green-magenta");
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwapEyes, false, 1920, 1080), "eyes swapped");
     EXPECT_TRUE(ov::stereo::EyesSwapped());
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwapEyes, false), "eyes not swapped");
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwapEyes, false, 1920, 1080), "eyes not swapped");
     EXPECT_FALSE(ov::stereo::EyesSwapped());
     unsetenv("OCULVIEW_STEREO");
     ov::stereo::ReloadSettings();

@@ -48,10 +48,24 @@ protected:
 };
 
 TEST_F(ComposeTest, ModeNamesRoundTripAndUnknownNamesAreRefused) {
-    const char* names[] = {"anaglyph",        "anaglyph-color",     "anaglyph-gray", "side-by-side",
-                           "half-side-by-side", "top-bottom",       "half-top-bottom", "row-interleaved",
-                           "column-interleaved", "checkerboard",    "frame-sequential", "quad-buffer",
-                           "left",            "right",              "none"};
+    const char* names[] = {"anaglyph",
+                           "anaglyph-color",
+                           "anaglyph-gray",
+                           "side-by-side",
+                           "half-side-by-side",
+                           "top-bottom",
+                           "half-top-bottom",
+                           "row-interleaved",
+                           "column-interleaved",
+                           "checkerboard",
+                           "frame-sequential",
+                           "frame-packing",
+                           "quad-buffer",
+                           "anaglyph-green-magenta",
+                           "anaglyph-amber-blue",
+                           "left",
+                           "right",
+                           "none"};
     std::string list;
     for (const char* name : names) {
         Mode mode = Mode::None;
@@ -74,14 +88,24 @@ TEST_F(ComposeTest, NaturalFrameSizes) {
         Mode mode;
         int w, h;
     } cases[] = {
-        {Mode::Anaglyph, 640, 480},       {Mode::SideBySide, 1280, 480},     {Mode::HalfSideBySide, 640, 480},
-        {Mode::TopBottom, 640, 960},      {Mode::HalfTopBottom, 640, 480},   {Mode::RowInterleaved, 640, 480},
-        {Mode::Checkerboard, 640, 480},   {Mode::FrameSequential, 640, 480}, {Mode::Left, 640, 480},
+        {Mode::Anaglyph, 640, 480},
+        {Mode::SideBySide, 1280, 480},
+        {Mode::HalfSideBySide, 640, 480},
+        {Mode::TopBottom, 640, 960},
+        {Mode::HalfTopBottom, 640, 480},
+        {Mode::RowInterleaved, 640, 480},
+        {Mode::Checkerboard, 640, 480},
+        {Mode::FrameSequential, 640, 480},
+        {Mode::Left, 640, 480},
         {Mode::None, 640, 480},
+        {Mode::FramePacking, 640, 980},
+        {Mode::FramePacking, 1920, 2205},
+        {Mode::AnaglyphAmberBlue, 640, 480},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
-        ov::stereo::OutputSize(c.mode, 640, 480, &w, &h);
+        const bool fullHd = c.w == 1920;
+        ov::stereo::OutputSize(c.mode, fullHd ? 1920 : 640, fullHd ? 1080 : 480, &w, &h);
         EXPECT_EQ(w, c.w) << ov::stereo::ModeName(c.mode);
         EXPECT_EQ(h, c.h) << ov::stereo::ModeName(c.mode);
     }
@@ -93,8 +117,12 @@ TEST_F(ComposeTest, SingleEyeModesScaleOneEyeOverTheFrame) {
         int phase;
         bool showsLeft;
     } cases[] = {
-        {Mode::Left, 0, true},         {Mode::Right, 0, false},          {Mode::QuadBuffer, 0, true},
-        {Mode::None, 0, true},         {Mode::FrameSequential, 0, true}, {Mode::FrameSequential, 1, false},
+        {Mode::Left, 0, true},
+        {Mode::Right, 0, false},
+        {Mode::QuadBuffer, 0, true},
+        {Mode::None, 0, true},
+        {Mode::FrameSequential, 0, true},
+        {Mode::FrameSequential, 1, false},
         {Mode::FrameSequential, 2, true},
     };
     for (const Case& c : cases) {
@@ -110,7 +138,7 @@ TEST_F(ComposeTest, SingleEyeModesScaleOneEyeOverTheFrame) {
 }
 
 TEST_F(ComposeTest, SideBySideAndTopBottomPutEachEyeInItsHalf) {
-    for (Mode mode : {Mode::SideBySide, Mode::HalfSideBySide}) {
+    for (Mode mode : {Mode::SideBySide}) {
         // An odd width: the right eye gets the wider half.
         std::unique_ptr<Pixmap> out = Frame(mode, 11, 5);
         for (int y = 0; y < 5; ++y)
@@ -121,7 +149,7 @@ TEST_F(ComposeTest, SideBySideAndTopBottomPutEachEyeInItsHalf) {
                 ASSERT_EQ(ov::ReadRgb(*out, x, y), expected) << ov::stereo::ModeName(mode) << " " << x << "," << y;
             }
     }
-    for (Mode mode : {Mode::TopBottom, Mode::HalfTopBottom}) {
+    for (Mode mode : {Mode::TopBottom}) {
         std::unique_ptr<Pixmap> out = Frame(mode, 8, 7);
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 8; ++x) {
@@ -137,6 +165,70 @@ TEST_F(ComposeTest, SideBySideAndTopBottomPutEachEyeInItsHalf) {
     EXPECT_EQ(ov::ReadRgb(*out, 3, 2), LeftColour(3, 2));
     EXPECT_EQ(ov::ReadRgb(*out, 4, 0), RightColour(0, 0));
     EXPECT_EQ(ov::ReadRgb(*out, 7, 2), RightColour(3, 2));
+}
+
+TEST_F(ComposeTest, HalfFormatsAndFramePackingKeepEachEyesAspectInItsPlace) {
+    // 4:3 eyes. A half format's areas, stretched back to the whole width (or
+    // height) as a television does, are the same aspect-kept area for both
+    // eyes; frame packing keeps each eye's aspect inside its band.
+    struct Case {
+        Mode mode;
+        int w, h;
+        RECT left, right;
+    } cases[] = {
+        {Mode::HalfSideBySide, 1920, 1080, {120, 0, 840, 1080}, {1080, 0, 1800, 1080}},
+        {Mode::HalfSideBySide, 1280, 1024, {0, 32, 640, 992}, {640, 32, 1280, 992}},
+        {Mode::HalfSideBySide, 640, 480, {0, 0, 320, 480}, {320, 0, 640, 480}},
+        {Mode::HalfTopBottom, 1920, 1080, {240, 0, 1680, 540}, {240, 540, 1680, 1080}},
+        {Mode::HalfTopBottom, 1280, 1024, {0, 16, 1280, 496}, {0, 528, 1280, 1008}},
+        {Mode::FramePacking, 1920, 2205, {240, 0, 1680, 1080}, {240, 1125, 1680, 2205}},
+        {Mode::FramePacking, 1280, 1470, {160, 0, 1120, 720}, {160, 750, 1120, 1470}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ov::stereo::ModeName(c.mode)) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        RECT l{}, r{};
+        ov::stereo::PlaceEyes(c.mode, 4, 3, c.w, c.h, &l, &r);
+        for (const auto& [got, want] : {std::pair<RECT, RECT>{l, c.left}, std::pair<RECT, RECT>{r, c.right}}) {
+            EXPECT_EQ(got.left, want.left);
+            EXPECT_EQ(got.top, want.top);
+            EXPECT_EQ(got.right, want.right);
+            EXPECT_EQ(got.bottom, want.bottom);
+        }
+        std::unique_ptr<Pixmap> out = ov::CreatePixmap(c.w, c.h, 32);
+        ov::FillPixmap(*out, RECT{0, 0, c.w, c.h}, 0xFFFFFF);
+        Compose(c.mode, *left, *right, *out);
+        auto inside = [](const RECT& a, int x, int y) {
+            return x >= a.left && x < a.right && y >= a.top && y < a.bottom;
+        };
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                uint32_t expected = 0;  // bars and gap
+                for (int e = 0; e < 2; ++e) {
+                    const RECT& a = e == 0 ? c.left : c.right;
+                    if (!inside(a, x, y)) continue;
+                    const int sx = Nearest(x - a.left, 4, a.right - a.left),
+                              sy = Nearest(y - a.top, 3, a.bottom - a.top);
+                    expected = e == 0 ? LeftColour(sx, sy) : RightColour(sx, sy);
+                }
+                ASSERT_EQ(ov::ReadRgb(*out, x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(StereoScreens, FramePackingNeedsItsTwoScreenSizes) {
+    std::string needed;
+    EXPECT_TRUE(ov::stereo::ScreenSuitsMode(Mode::FramePacking, 1920, 2205, &needed));
+    EXPECT_TRUE(ov::stereo::ScreenSuitsMode(Mode::FramePacking, 1280, 1470, &needed));
+    EXPECT_TRUE(needed.empty());
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{2205, 1920}, std::pair{1280, 1471}}) {
+        EXPECT_FALSE(ov::stereo::ScreenSuitsMode(Mode::FramePacking, w, h, &needed)) << w << "x" << h;
+        EXPECT_EQ(needed, "1920x2205 or 1280x1470");
+    }
+    EXPECT_TRUE(ov::stereo::ScreenSuitsMode(Mode::HalfSideBySide, 1366, 768));
+    EXPECT_TRUE(ov::stereo::FillsScreen(Mode::FramePacking));
+    EXPECT_TRUE(ov::stereo::FillsScreen(Mode::HalfTopBottom));
+    EXPECT_FALSE(ov::stereo::FillsScreen(Mode::SideBySide));
+    EXPECT_FALSE(ov::stereo::FillsScreen(Mode::Anaglyph));
 }
 
 TEST_F(ComposeTest, InterleavedParityFollowsScreenPosition) {
@@ -160,8 +252,8 @@ TEST_F(ComposeTest, InterleavedParityFollowsScreenPosition) {
             for (int x = 0; x < 4; ++x) {
                 const bool left = c.leftAt(x + c.originX, y + c.originY);
                 ASSERT_EQ(ov::ReadRgb(*out, x, y), left ? LeftColour(x, y) : RightColour(x, y))
-                    << ov::stereo::ModeName(c.mode) << " origin " << c.originX << "," << c.originY << " at " << x
-                    << "," << y;
+                    << ov::stereo::ModeName(c.mode) << " origin " << c.originX << "," << c.originY << " at " << x << ","
+                    << y;
             }
     }
 }
@@ -178,13 +270,31 @@ double EncodeExact(double linear) {
     return v * 255.0;
 }
 
-// The published red-cyan matrices, rows giving red, green and blue, applied
-// in double precision. `nearHalfway` tells whether a channel's exact value
-// lies so close to a rounding boundary that single precision may round it
-// the other way.
-uint32_t ExactDubois(uint32_t left, uint32_t right, bool* nearHalfway = nullptr) {
-    const double L[3][3] = {{0.437, 0.449, 0.164}, {-0.062, -0.062, -0.024}, {-0.048, -0.050, -0.017}};
-    const double R[3][3] = {{-0.011, -0.032, -0.007}, {0.377, 0.761, 0.009}, {-0.026, -0.093, 1.234}};
+// The published least-squares matrices of each anaglyph mode, left eye then
+// right, rows giving red, green and blue.
+struct Matrices {
+    Mode mode;
+    double L[3][3];
+    double R[3][3];
+};
+const Matrices kMatrices[] = {
+    {Mode::Anaglyph,
+     {{0.437, 0.449, 0.164}, {-0.062, -0.062, -0.024}, {-0.048, -0.050, -0.017}},
+     {{-0.011, -0.032, -0.007}, {0.377, 0.761, 0.009}, {-0.026, -0.093, 1.234}}},
+    {Mode::AnaglyphGreenMagenta,
+     {{-0.062, -0.158, -0.039}, {0.284, 0.668, 0.143}, {-0.015, -0.027, 0.021}},
+     {{0.529, 0.705, 0.024}, {-0.016, -0.015, -0.065}, {0.009, 0.075, 0.937}}},
+    {Mode::AnaglyphAmberBlue,
+     {{1.062, -0.205, 0.299}, {-0.026, 0.908, 0.068}, {-0.038, -0.173, 0.022}},
+     {{-0.016, -0.123, -0.017}, {0.006, 0.062, -0.017}, {0.094, 0.185, 0.911}}},
+};
+
+// A mode's matrices applied in double precision. `nearHalfway` tells
+// whether a channel's exact value lies so close to a rounding boundary that
+// single precision may round it the other way.
+uint32_t ExactDubois(const Matrices& m, uint32_t left, uint32_t right, bool* nearHalfway = nullptr) {
+    const auto& L = m.L;
+    const auto& R = m.R;
     const double l[3] = {Decode(left >> 16 & 255), Decode(left >> 8 & 255), Decode(left & 255)};
     const double r[3] = {Decode(right >> 16 & 255), Decode(right >> 8 & 255), Decode(right & 255)};
     uint32_t expected = 0;
@@ -201,58 +311,56 @@ uint32_t ExactDubois(uint32_t left, uint32_t right, bool* nearHalfway = nullptr)
 
 TEST_F(ComposeTest, AnaglyphUsesLeastSquaresMatricesInLinearLight) {
     const uint32_t pairs[][2] = {
-        {0x000000, 0x000000}, {0xFFFFFF, 0xFFFFFF}, {0xFF0000, 0x000000}, {0x000000, 0x00FFFF},
-        {0x808080, 0x808080}, {0x204060, 0xC0A080}, {0x0A0B0C, 0x0D0E0F}, {0xFFFFFF, 0x000000},
-        {0x000000, 0x0000FF}, {0x123456, 0x654321},
+        {0x000000, 0x000000}, {0xFFFFFF, 0xFFFFFF}, {0xFF0000, 0x000000}, {0x000000, 0x00FFFF}, {0x808080, 0x808080},
+        {0x204060, 0xC0A080}, {0x0A0B0C, 0x0D0E0F}, {0xFFFFFF, 0x000000}, {0x000000, 0x0000FF}, {0x123456, 0x654321},
     };
     const int n = int(sizeof(pairs) / sizeof(pairs[0]));
     left = Make(n, 1, 32, [&](int x, int) { return pairs[x][0]; });
     right = Make(n, 1, 32, [&](int x, int) { return pairs[x][1]; });
-    std::unique_ptr<Pixmap> out = Frame(Mode::Anaglyph, n, 1);
-    for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(ov::ReadRgb(*out, i, 0), ExactDubois(pairs[i][0], pairs[i][1]))
-            << std::hex << pairs[i][0] << " / " << pairs[i][1];
+    for (const Matrices& m : kMatrices) {
+        std::unique_ptr<Pixmap> out = Frame(m.mode, n, 1);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(ov::ReadRgb(*out, i, 0), ExactDubois(m, pairs[i][0], pairs[i][1]))
+                << ov::stereo::ModeName(m.mode) << " " << std::hex << pairs[i][0] << " / " << pairs[i][1];
+        }
     }
 }
 
 TEST_F(ComposeTest, AnaglyphRowsOfEveryLengthAndFormatGiveTheExactCodes) {
-    // Rows are combined many pixels at a time: every length of a partial
-    // step, and the display's RGB565 eyes read as stored, must give what
-    // the exact projection of the same pixels gives.
+    // Rows of every length, and the display's RGB565 eyes read as stored,
+    // must give what the exact projection of the same pixels gives.
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    for (int bpp : {32, 16}) {
-        for (int n : {1, 7, 15, 16, 17, 31, 33, 4099}) {
-            SCOPED_TRACE(std::to_string(bpp) + " bits, " + std::to_string(n) + " pixels");
-            std::vector<uint32_t> pixels(size_t(2 * n));
-            for (uint32_t& p : pixels) p = next() & 0xFFFFFF;
-            left = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(x)]; });
-            right = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(n + x)]; });
-            std::unique_ptr<Pixmap> out = Frame(Mode::Anaglyph, n, 1);
-            int near = 0;
-            for (int i = 0; i < n; ++i) {
-                bool nearHalfway = false;
-                const uint32_t expected =
-                    ExactDubois(ov::ReadRgb(*left, i, 0), ov::ReadRgb(*right, i, 0), &nearHalfway);
-                const uint32_t got = ov::ReadRgb(*out, i, 0);
-                if (nearHalfway) {
-                    ++near;
-                    for (int shift : {0, 8, 16})
-                        ASSERT_LE(std::abs(int(got >> shift & 255) - int(expected >> shift & 255)), 1);
-                    continue;
+    for (const Matrices& m : kMatrices) {
+        for (int bpp : {32, 16}) {
+            for (int n : {1, 7, 15, 16, 17, 31, 33, 4099}) {
+                SCOPED_TRACE(std::string(ov::stereo::ModeName(m.mode)) + ", " + std::to_string(bpp) + " bits, " +
+                             std::to_string(n) + " pixels");
+                std::vector<uint32_t> pixels(size_t(2 * n));
+                for (uint32_t& p : pixels) p = next() & 0xFFFFFF;
+                left = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(x)]; });
+                right = Make(n, 1, bpp, [&](int x, int) { return pixels[size_t(n + x)]; });
+                std::unique_ptr<Pixmap> out = Frame(m.mode, n, 1);
+                int near = 0;
+                for (int i = 0; i < n; ++i) {
+                    bool nearHalfway = false;
+                    const uint32_t expected =
+                        ExactDubois(m, ov::ReadRgb(*left, i, 0), ov::ReadRgb(*right, i, 0), &nearHalfway);
+                    const uint32_t got = ov::ReadRgb(*out, i, 0);
+                    if (nearHalfway) {
+                        ++near;
+                        for (int shift : {0, 8, 16})
+                            ASSERT_LE(std::abs(int(got >> shift & 255) - int(expected >> shift & 255)), 1);
+                        continue;
+                    }
+                    ASSERT_EQ(got, expected) << "at " << i << std::hex << ": " << ov::ReadRgb(*left, i, 0) << " / "
+                                             << ov::ReadRgb(*right, i, 0);
                 }
-                ASSERT_EQ(got, expected) << "at " << i << std::hex << ": "
-                                         << ov::ReadRgb(*left, i, 0) << " / " << ov::ReadRgb(*right, i, 0);
+                EXPECT_LE(near, n / 100 + 1) << "the tolerance must stay the exception";
             }
-            EXPECT_LE(near, n / 100 + 1) << "the tolerance must stay the exception";
-            // The portable path gives the same codes, near halfway points too.
-            ov::stereo::SetVectorUnitsAllowed(false);
-            std::unique_ptr<Pixmap> portable = Frame(Mode::Anaglyph, n, 1);
-            ov::stereo::SetVectorUnitsAllowed(true);
-            for (int i = 0; i < n; ++i) ASSERT_EQ(ov::ReadRgb(*portable, i, 0), ov::ReadRgb(*out, i, 0)) << "at " << i;
         }
     }
 }
@@ -416,7 +524,7 @@ TEST(StereoSettings, NextModeCyclesThroughEveryMode) {
         mode = ov::stereo::NextMode(mode);
         ++steps;
     } while (mode != Mode::Anaglyph && steps < 100);
-    EXPECT_EQ(steps, 15);
+    EXPECT_EQ(steps, 18);
 }
 
 }  // namespace

@@ -250,6 +250,59 @@ TEST_F(MessageBoxTest, TheMousePressesAButtonWhenReleasedOnIt) {
     EXPECT_FALSE(device.starved);
 }
 
+// The button drawn with the default's thick border, as the box shows now.
+int BorderedButton() {
+    const std::vector<WindowView> views = ov::user::VisibleWindows();
+    int id = 0, count = 0;
+    for (const ControlView& control : views.back().controls)
+        if (control.kind == ControlKind::DefPushButton) {
+            id = control.id;
+            ++count;
+        }
+    return count == 1 ? id : -count;
+}
+
+TEST_F(MessageBoxTest, TheDefaultBorderFollowsTheFocusAndEnterPressesIt) {
+    struct Step {
+        const char* name;
+        std::function<void()> move;
+        int bordered;
+    };
+    POINT yes{}, no{};
+    const std::vector<Step> steps = {
+        {"start", [] {}, IDYES},
+        {"tab", [] { ov::input::PressKey(VK_TAB); }, IDNO},
+        {"left", [] { ov::input::PressKey(VK_LEFT); }, IDYES},
+        {"down", [] { ov::input::PressKey(VK_DOWN); }, IDNO},
+        {"press on Yes, released elsewhere",
+         [&] {
+             ov::input::MouseButton(yes.x, yes.y, true);
+             ov::input::MouseButton(yes.x, yes.y - 100, false);
+         },
+         IDYES},
+        {"tab", [] { ov::input::PressKey(VK_TAB); }, IDNO},
+    };
+    std::vector<int> seen;
+    device.then([&] {
+        const std::vector<WindowView> views = ov::user::VisibleWindows();
+        for (const ControlView& control : views.back().controls) {
+            RECT rect = OnDesktop(views.back(), control);
+            POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+            if (control.id == IDYES) yes = centre;
+            if (control.id == IDNO) no = centre;
+        }
+    });
+    for (const Step& step : steps) {
+        device.then(step.move);
+        device.then([&] { seen.push_back(BorderedButton()); });
+    }
+    device.then([] { ov::input::PressKey(VK_RETURN); });
+    EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_YESNO), IDNO) << "Enter presses the bordered button";
+    ASSERT_EQ(seen.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(seen[i], steps[i].bordered) << i << " " << steps[i].name;
+    EXPECT_FALSE(device.starved);
+}
+
 TEST_F(MessageBoxTest, TheCloseBoxAnswersForALoneOk) {
     device.then([&] {
         std::vector<WindowView> views = ov::user::VisibleWindows();

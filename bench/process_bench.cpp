@@ -1,0 +1,110 @@
+// The viewer as a whole process, headless, from start to exit, against
+// bench/bare_decode (the JPEG library and nothing else) in a fresh process
+// of its own, paired rounds with the side that goes first alternating:
+// - start-up with a tiny picture, against the empty program linked with the
+//   library (target <= 2);
+// - the first picture: one 7168 x 2016 JPS shown, against decoding it
+//   (target <= 1.30);
+// - paging through ten 3840 x 1080 JPS (the first picture and nine Page
+//   Downs), against decoding the ten (target <= 1.30).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/photo_fixture.h"
+#include "support/scenario.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kBareDecode = std::string(OCULVIEW_BINARY_DIR) + "/bench/bare_decode";
+
+// Runs a program with its output dropped and waits for it; its exit status,
+// or -1.
+int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv = {}) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("OCULVIEW_", 0) != 0) env.push_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A program folder with the viewer and its pictures, and the script that
+// shows each picture in turn and closes the viewer.
+struct Folder {
+    ovtest::Scenario scenario;
+    std::vector<std::string> pictures;
+    std::string script;
+    Folder(int count, int width, int height) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "shot-%02d.jps", i);
+            pictures.push_back(bench::WritePhotoJpeg(scenario.path(name), width, height));
+            if (i > 0) text += "key NEXT\n";
+        }
+        text += "key ESCAPE\n";
+        script = scenario.work("script.txt");
+        std::ofstream(script) << text;
+    }
+    bool RunViewer() const {
+        return Run({scenario.viewer()}, {"OCULVIEW_DEVICE=headless", "OCULVIEW_SCRIPT=" + script}) == 0;
+    }
+    bool RunBareDecode() const {
+        std::vector<std::string> arguments{kBareDecode};
+        arguments.insert(arguments.end(), pictures.begin(), pictures.end());
+        return Run(arguments) == 0;
+    }
+};
+
+void Report(const char* what, const bench::Ratios& r, int rounds, const char* target) {
+    std::printf("%s: %.2f median of %d taken in turns, %.2f fastest of them (target %s)\n", what, r.median, rounds,
+                r.fastest, target);
+}
+
+}  // namespace
+
+int main() {
+    if (!ovtest::FileExists(std::string(OCULVIEW_BINARY_DIR) + "/src/oculview") || !ovtest::FileExists(kBareDecode)) {
+        std::printf("process: skipped, build oculview and bare_decode first\n");
+        return 0;
+    }
+    Folder tiny(1, 64, 32), first(1, 7168, 2016), paging(10, 3840, 1080);
+    if (!tiny.RunViewer() || !first.RunViewer() || !paging.RunViewer() || !first.RunBareDecode()) {
+        std::printf("process: the viewer or the bare decoding failed\n");
+        return 1;
+    }
+    bench::Ratios startUp = bench::InterleavedRatios([&] { tiny.RunViewer(); }, [] { Run({kBareDecode}); }, 41);
+    Report("start-up with a 64x32 JPS, headless, whole process / the empty program linked with libjpeg", startUp, 41,
+           "<= 2");
+    bench::Ratios firstPicture =
+        bench::InterleavedRatios([&] { first.RunViewer(); }, [&] { first.RunBareDecode(); }, 11);
+    Report("first picture, one 7168x2016 JPS, start to exit, whole process / bare decode of it", firstPicture, 11,
+           "<= 1.30");
+    bench::Ratios pages = bench::InterleavedRatios([&] { paging.RunViewer(); }, [&] { paging.RunBareDecode(); }, 7);
+    Report("paging ten 3840x1080 JPS, start to exit, whole process / bare decode of the ten", pages, 7, "<= 1.30");
+    return 0;
+}
