@@ -7,14 +7,12 @@
 
 #include "platform/device/frame_render.h"
 #include "platform/device/sdl/driver_keys.h"
-#include "platform/device/sdl/x_errors.h"
 #include "platform/device/sdl_factory.h"
 #include "platform/stereo/stereo.h"
 
 namespace ov::sdl {
 
 bool OpenVideo() {
-    DropStaleWindowEventErrors();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && *asked) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     // Only a screen a person looks at: SDL would otherwise settle for its
