@@ -22,6 +22,9 @@ void SetWindowPixelsProvider(Pixmap* (*provider)(HWND window));
 // The pixels a DC draws into: its target, or the bitmap selected into a
 // memory DC; null for a memory DC without a bitmap or an unknown handle.
 Pixmap* DcPixels(HDC dc);
+// How often DcPixels has handed out the DC's pixels: each time something
+// may have drawn through it, or read them.
+int DcPixelsTaken(HDC dc);
 
 // The text attributes of a DC, for TextOutA.
 struct TextAttributes {

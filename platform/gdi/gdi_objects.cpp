@@ -179,10 +179,16 @@ HDC CreateTargetDC(Pixmap* target) {
 Pixmap* DcPixels(HDC dc) {
     DcObject* object = FindDc(dc);
     if (!object) return nullptr;
+    ++object->pixelsTaken;
     if (object->kind != DcKind::Memory) return object->target;
     if (object->bitmap == DefaultBitmap()) return nullptr;
     BitmapObject* bitmap = FindBitmap(object->bitmap);
     return bitmap ? bitmap->pixels.get() : nullptr;
+}
+
+int DcPixelsTaken(HDC dc) {
+    DcObject* object = FindDc(dc);
+    return object ? object->pixelsTaken : 0;
 }
 
 bool DcTextAttributes(HDC dc, TextAttributes* attributes) {

@@ -41,6 +41,7 @@ struct DcObject {
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
+    int pixelsTaken = 0;  // how often DcPixels has handed out its pixels
 };
 
 DcObject* FindDc(HDC dc);

@@ -15,10 +15,19 @@ LRESULT EraseBackground(HWND hwnd, HDC dc) {
     if (!window || !window->cls->background) return 0;
     COLORREF color;
     if (!gdi::BrushColor(window->cls->background, &color)) return 0;
+    // Black over a backing store still as made writes nothing, as long as
+    // nothing has drawn through this DC before: a full-screen window that
+    // lies beneath the stereo output then costs no pass over its pixels.
+    const bool blank = window->backingBlank && (!dc || gdi::DcPixelsTaken(dc) == 0);
     Pixmap* target = dc ? gdi::DcPixels(dc) : nullptr;
     if (!target) target = window->backing.get();
     if (!target) return 0;
-    FillPixmap(*target, RECT{0, 0, target->width, target->height}, ToRgb(color));
+    const uint32_t rgb = ToRgb(color);
+    if (blank && rgb == 0 && target == window->backing.get()) {
+        window->blankErased = true;
+        return 1;
+    }
+    FillPixmap(*target, RECT{0, 0, target->width, target->height}, rgb);
     return 1;
 }
 
@@ -28,10 +37,15 @@ void Paint(HWND hwnd) {
     if (window->needsErase) {
         window->needsErase = false;
         HDC dc = window->backing ? gdi::CreateTargetDC(window->backing.get()) : nullptr;
+        window->blankErased = false;
         SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        // Still blank where nothing but the blank erase itself took the
+        // DC's pixels: the procedure drew nothing.
+        const int taken = dc ? gdi::DcPixelsTaken(dc) : 0;
         if (dc) DeleteDC(dc);
         window = FindWindow(hwnd);
         if (!window) return;
+        if (taken > (window->blankErased ? 1 : 0)) window->backingBlank = false;
     }
     window->needsPaint = false;
 }

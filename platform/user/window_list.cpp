@@ -83,7 +83,9 @@ void InvalidateAllWindows() {
 
 Pixmap* WindowBackingStore(HWND hwnd) {
     Window* window = FindWindow(hwnd);
-    return window ? window->backing.get() : nullptr;
+    if (!window) return nullptr;
+    window->backingBlank = false;
+    return window->backing.get();
 }
 
 void WindowContentChanged(HWND hwnd) {

@@ -70,6 +70,10 @@ struct Window {
     bool traced = false;  // created by the program, so its life is traced
     unsigned long long serial = 0;  // creation order
     std::unique_ptr<Pixmap> backing;
+    // The backing store is still as made, all zero (black), and no DC has
+    // been handed out on it but the one of the erase now under way.
+    bool backingBlank = false;
+    bool blankErased = false;  // that erase found it blank and wrote nothing
     std::unique_ptr<ControlData> control;
     std::unique_ptr<LayerData> layer;
 };

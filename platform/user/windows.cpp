@@ -205,6 +205,7 @@ HWND CreateWindowFrom(CreateParams& params) {
     window->layer = std::move(params.layer);
     window->control = std::move(params.control);
     window->backing = MakeBackingStore(*window);
+    window->backingBlank = window->backing != nullptr;  // CreatePixmap zeroes it
     Window* record = window.get();
     table.windows[reinterpret_cast<uintptr_t>(hwnd)] = std::move(window);
     if (record->parent) FindWindow(record->parent)->children.push_back(hwnd);
@@ -366,7 +367,10 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     bool moved = left != old.left || top != old.top;
     bool resized = width != old.right - old.left || height != old.bottom - old.top;
     if (resized) {
-        if (window->backing) window->backing = MakeBackingStore(*window);
+        if (window->backing) {
+            window->backing = MakeBackingStore(*window);
+            window->backingBlank = window->backing != nullptr;
+        }
         window->needsPaint = true;
         window->needsErase = true;
     }

@@ -199,3 +199,77 @@ TEST_F(WindowsTest, TheMouseAsksTheWindowUnderItForItsCursor) {
 
 }  // namespace
 }  // namespace usertest
+
+namespace usertest {
+namespace {
+
+// A black erase over a store still as made writes nothing; whatever the
+// procedure draws around it, before or after, must show as if it had.
+std::function<void(HDC, bool afterDefault)> g_drawInErase;
+
+LRESULT CALLBACK BlackEraseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_ERASEBKGND || !g_drawInErase) return DefWindowProcA(hwnd, message, wParam, lParam);
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    g_drawInErase(dc, false);
+    LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
+    g_drawInErase(dc, true);
+    return result;
+}
+
+void FillRed(HDC dc) {
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT rect{5, 5, 10, 10};
+    FillRect(dc, &rect, red);
+    DeleteObject(red);
+}
+
+TEST_F(WindowsTest, ABlackEraseShowsOverWhatWasDrawnBeforeItAndUnderWhatIsDrawnAfter) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA cls{};
+        cls.lpfnWndProc = BlackEraseProc;
+        cls.lpszClassName = "BlackErase";
+        cls.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        ASSERT_NE(RegisterClassA(&cls), 0);
+        registered = true;
+    }
+    const struct {
+        const char* name;
+        bool throughGetDc;   // red drawn through GetDC before the first paint
+        bool before, after;  // red drawn in the erase, before or after the default one
+        uint32_t shown;
+    } cases[] = {
+        {"nothing drawn", false, false, false, 0x000000},
+        {"GetDC drew first", true, false, false, 0x000000},
+        {"drawn, then erased", false, true, false, 0x000000},
+        {"erased, then drawn", false, false, true, 0xFF0000},
+    };
+    // The pixels are read once at the end: reading them takes the store out
+    // of its blank state.
+    for (const auto& c : cases)
+        for (bool eraseAgain : {false, true}) {
+            HWND hwnd = CreateWindowExA(0, "BlackErase", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 32, nullptr, nullptr,
+                                        nullptr, nullptr);
+            ASSERT_TRUE(hwnd) << c.name;
+            if (c.throughGetDc) {
+                HDC dc = GetDC(hwnd);
+                FillRed(dc);
+                ReleaseDC(hwnd, dc);
+            }
+            g_drawInErase = [&c](HDC dc, bool afterDefault) {
+                if (afterDefault ? c.after : c.before) FillRed(dc);
+            };
+            UpdateWindow(hwnd);
+            g_drawInErase = nullptr;
+            if (eraseAgain) {  // covers whatever is there
+                ov::user::InvalidateAllWindows();
+                UpdateWindow(hwnd);
+            }
+            EXPECT_EQ(ov::ReadRgb(*ov::user::WindowBackingStore(hwnd), 5, 5), eraseAgain ? 0u : c.shown)
+                << c.name << (eraseAgain ? ", erased again" : "");
+            DestroyWindow(hwnd);
+        }
+}
+
+}  // namespace
+}  // namespace usertest
