@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         bench::Ratios turns =
             bench::InterleavedRatios([&] { ShowPicture(path.c_str()); }, [&] { bench::BareDecode(path); }, 20);
         printf("ratio Page Down / bare decode %dx%d: %.3f median of 20 taken in turns, %.3f fastest of them, %.3f "
-               "fastest repetitions (target <= 1.35)\n",
+               "fastest repetitions (target <= 1.25)\n",
                s.width, s.height, turns.median, turns.fastest,
                reporter.ratio("BM_PageDown" + arg, "BM_BareDecode" + arg));
     }

@@ -2,17 +2,19 @@
 
 #include "loading/picture.h"
 
-int IsJpsName(const char* name) {
+int HasNameExtension(const char* name, const char* extension) {
     if (name == NULL || name[0] == '\0') return 0;
 
     // A dot in the last position starts no extension.
-    const char* extension = name;
+    const char* found = name;
     for (const char* p = name + strlen(name) - 1; p > name;) {
         p--;
         if (*p == '.') {
-            extension = p + 1;
+            found = p + 1;
             break;
         }
     }
-    return lstrcmpiA(extension, "JPS") == 0;
+    return lstrcmpiA(found, extension) == 0;
 }
+
+int IsJpsName(const char* name) { return HasNameExtension(name, "JPS"); }

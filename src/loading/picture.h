@@ -18,6 +18,8 @@ DWORD DibPaletteBytes(const void* dib);
 HPALETTE CreateDibPalette(const void* dib);
 HBITMAP DibToBitmap(const void* dib);
 
+// Non-zero when the name's last extension is `extension`, in any case.
+int HasNameExtension(const char* name, const char* extension);
 int IsJpsName(const char* name);
 HRESULT CopyBitmapToSurface(IDirectDrawSurface4* surface, HBITMAP bitmap, int x, int y, int width, int height,
                             int isJps);
