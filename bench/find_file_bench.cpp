@@ -81,7 +81,6 @@ void BM_FindFiles(benchmark::State& state) {
     state.counters["matches"] = double(matches);
 }
 
-
 }  // namespace
 
 BENCHMARK(BM_ReaddirFloor)->Unit(benchmark::kMillisecond);

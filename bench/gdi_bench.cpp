@@ -127,7 +127,6 @@ void BM_Copy565SameSize(benchmark::State& state) {
     }
 }
 
-
 }  // namespace
 
 BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond);

@@ -39,8 +39,7 @@ void BM_LoadJpsAsDib(benchmark::State& state) {
 
 void BM_BareDecode(benchmark::State& state) {
     std::string path = Fixture(int(state.range(0)));
-    for (auto _ : state)
-        bench::BareDecode(path);
+    for (auto _ : state) bench::BareDecode(path);
 }
 
 // Each size's baseline and load run one after the other, so that the ratio
@@ -65,8 +64,7 @@ void RegisterSizes() {
 // milliseconds of a busy machine. Always odd, so the median is one pair.
 int PairRounds(double pairSeconds) {
     int rounds = int(2.0 / pairSeconds);
-    if (rounds < 21)
-        rounds = 21;
+    if (rounds < 21) rounds = 21;
     return rounds | 1;
 }
 
@@ -85,8 +83,7 @@ void LoadOnce(const std::string& path) { FreePackedDib(LoadJpsAsDib(path.c_str()
 int FirstLoadChild(const std::string& path) {
     bench::BareDecode(path);
     double bare[3];
-    for (double& b : bare)
-        b = Seconds(bench::BareDecode, path);
+    for (double& b : bare) b = Seconds(bench::BareDecode, path);
     std::sort(bare, bare + 3);
     double load = Seconds(LoadOnce, path);
     printf("%.6f\n", load / bare[1]);
@@ -101,8 +98,7 @@ double FirstLoadRatio(const char* self, const Size& size) {
         if (sscanf(bench::RunSelf(self, "--first-child=" + Fixture(size.width)).c_str(), "%lf", &ratio) == 1)
             ratios.push_back(ratio);
     }
-    if (ratios.empty())
-        return -1;
+    if (ratios.empty()) return -1;
     std::sort(ratios.begin(), ratios.end());
     return ratios[ratios.size() / 2];
 }
@@ -129,8 +125,9 @@ void ReportPeakMemory(const char* self, const Size& size) {
     }
     double picture = double(size.width) * size.height * 3 / (1024.0 * 1024.0);
     double grown = (after - before) / 1024.0;
-    printf("peak memory loading %dx%d: %.1f MiB above the process at rest (%.1f MiB peak); target %.1f MiB (2 x %.1f + 16)\n",
-           size.width, size.height, grown, after / 1024.0, 2 * picture + 16, picture);
+    printf(
+        "peak memory loading %dx%d: %.1f MiB above the process at rest (%.1f MiB peak); target %.1f MiB (2 x %.1f + 16)\n",
+        size.width, size.height, grown, after / 1024.0, 2 * picture + 16, picture);
 }
 
 }  // namespace
@@ -138,10 +135,8 @@ void ReportPeakMemory(const char* self, const Size& size) {
 int main(int argc, char** argv) {
     // The heap policy the viewer runs with, in the children too.
     ov::ConfigureProcessHeap();
-    if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0)
-        return PeakChild(argv[1] + 13);
-    if (argc == 2 && strncmp(argv[1], "--first-child=", 14) == 0)
-        return FirstLoadChild(argv[1] + 14);
+    if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0) return PeakChild(argv[1] + 13);
+    if (argc == 2 && strncmp(argv[1], "--first-child=", 14) == 0) return FirstLoadChild(argv[1] + 14);
 
     ovtest::TempDir folder;
     for (const Size& s : kSizes) {
@@ -150,8 +145,7 @@ int main(int argc, char** argv) {
     }
 
     std::map<int, double> firstRatio;
-    for (const Size& s : kSizes)
-        firstRatio[s.width] = FirstLoadRatio(argv[0], s);
+    for (const Size& s : kSizes) firstRatio[s.width] = FirstLoadRatio(argv[0], s);
 
     RegisterSizes();
     benchmark::Initialize(&argc, argv);
@@ -164,10 +158,11 @@ int main(int argc, char** argv) {
         int rounds = PairRounds(Seconds(LoadOnce, path) + Seconds(bench::BareDecode, path));
         bench::Ratios turns =
             bench::InterleavedRatios([&] { LoadOnce(path); }, [&] { bench::BareDecode(path); }, rounds);
-        printf("ratio LoadJpsAsDib / bare decode %dx%d: %.3f median of %d taken in turns, %.3f fastest of them, "
-               "%.3f fastest repetitions (target <= 1.20)\n",
-               s.width, s.height, turns.median, rounds, turns.fastest,
-               reporter.ratio("BM_LoadJpsAsDib" + arg, "BM_BareDecode" + arg));
+        printf(
+            "ratio LoadJpsAsDib / bare decode %dx%d: %.3f median of %d taken in turns, %.3f fastest of them, "
+            "%.3f fastest repetitions (target <= 1.20)\n",
+            s.width, s.height, turns.median, rounds, turns.fastest,
+            reporter.ratio("BM_LoadJpsAsDib" + arg, "BM_BareDecode" + arg));
         printf("ratio first load %dx%d: %.3f median of 5 fresh processes\n", s.width, s.height, firstRatio[s.width]);
     }
     ReportPeakMemory(argv[0], kSizes[2]);

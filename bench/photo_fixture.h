@@ -60,9 +60,8 @@ inline void BareDecode(const std::string& path) {
     jpeg_read_header(&decoder, TRUE);
     jpeg_start_decompress(&decoder);
     JSAMPARRAY row = (*decoder.mem->alloc_sarray)((j_common_ptr)&decoder, JPOOL_IMAGE,
-                                                   decoder.output_width * decoder.output_components, 1);
-    while (decoder.output_scanline < decoder.output_height)
-        jpeg_read_scanlines(&decoder, row, 1);
+                                                  decoder.output_width * decoder.output_components, 1);
+    while (decoder.output_scanline < decoder.output_height) jpeg_read_scanlines(&decoder, row, 1);
     jpeg_finish_decompress(&decoder);
     jpeg_destroy_decompress(&decoder);
     fclose(stream);
@@ -78,21 +77,18 @@ public:
     std::map<std::string, double> realTime;  // ns per iteration, by "function/arg"
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
+            if (run.run_type != Run::RT_Iteration) continue;
             double t = run.GetAdjustedRealTime();
             std::string name = run.run_name.function_name + "/" + run.run_name.args;
             auto it = realTime.find(name);
-            if (it == realTime.end() || t < it->second)
-                realTime[name] = t;
+            if (it == realTime.end() || t < it->second) realTime[name] = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     // Ratio of two benchmarks' fastest runs; negative when one is missing.
     double ratio(const std::string& measured, const std::string& baseline) const {
         auto a = realTime.find(measured), b = realTime.find(baseline);
-        if (a == realTime.end() || b == realTime.end())
-            return -1;
+        if (a == realTime.end() || b == realTime.end()) return -1;
         return a->second / b->second;
     }
 };
@@ -147,10 +143,8 @@ inline long StatusKiB(const char* field) {
     long value = -1;
     size_t length = strlen(field);
     while (status && fgets(line, sizeof line, status))
-        if (strncmp(line, field, length) == 0 && line[length] == ':')
-            value = atol(line + length + 1);
-    if (status)
-        fclose(status);
+        if (strncmp(line, field, length) == 0 && line[length] == ':') value = atol(line + length + 1);
+    if (status) fclose(status);
     return value;
 }
 
@@ -167,8 +161,7 @@ inline void ResetPeakRss() {
 // Runs this program again with one argument and returns what it printed.
 inline std::string RunSelf(const char* self, const std::string& argument) {
     int ends[2];
-    if (pipe(ends) != 0)
-        return std::string();
+    if (pipe(ends) != 0) return std::string();
     fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
@@ -181,8 +174,7 @@ inline std::string RunSelf(const char* self, const std::string& argument) {
     std::string output;
     char buffer[256];
     ssize_t n;
-    while ((n = read(ends[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, size_t(n));
+    while ((n = read(ends[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
     close(ends[0]);
     waitpid(pid, NULL, 0);
     return output;

@@ -52,7 +52,6 @@ Folder& Shared() {
     return folder;
 }
 
-
 bool IsPictureName(const char* name) {
     size_t length = strlen(name);
     return length >= 4 && (strcasecmp(name + length - 4, ".jps") == 0 || strcasecmp(name + length - 4, ".bmp") == 0);
@@ -100,7 +99,6 @@ void BM_BuildFolderList(benchmark::State& state) {
 BENCHMARK(BM_ReaddirSortFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFolderList)->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,8 +109,9 @@ int main(int argc, char** argv) {
         bench::Ratios turns = bench::InterleavedRatios([&] { BuildList(folder.windowsPath); },
                                                        [&] { ReaddirAndSort(folder.dir.path()); }, 20);
         FreePictureList();
-        std::printf("ratio list building / readdir and qsort: %.2f median of 20 taken in turns, %.2f fastest of "
-                    "them (target <= 2)\n",
-                    turns.median, turns.fastest);
+        std::printf(
+            "ratio list building / readdir and qsort: %.2f median of 20 taken in turns, %.2f fastest of "
+            "them (target <= 2)\n",
+            turns.median, turns.fastest);
     });
 }

@@ -93,7 +93,6 @@ void BM_LanguageModuleLoad(benchmark::State& state) {
     if (!found) state.SkipWithError("the German module's dialog was not found");
 }
 
-
 }  // namespace
 
 BENCHMARK(BM_ReadSectionFloor)->Unit(benchmark::kMicrosecond);

@@ -42,8 +42,7 @@ bool SetUpDisplay() {
 
 void BM_BareDecode(benchmark::State& state) {
     std::string path = Fixture(int(state.range(0)));
-    for (auto _ : state)
-        bench::BareDecode(path);
+    for (auto _ : state) bench::BareDecode(path);
 }
 
 void BM_DibToBitmap(benchmark::State& state) {
@@ -58,19 +57,16 @@ void BM_DibToBitmap(benchmark::State& state) {
 
 void ShowPicture(const char* path) {
     DisplayState.pendingPicture = DDLoadBitmap(DisplayState.directDraw, path, 0, 0);
-    if (DisplayState.pendingPicture)
-        BlitCurPic();
+    if (DisplayState.pendingPicture) BlitCurPic();
 }
 
 void BM_PageDown(benchmark::State& state) {
     std::string path = Fixture(int(state.range(0)));
-    for (auto _ : state)
-        ShowPicture(path.c_str());
+    for (auto _ : state) ShowPicture(path.c_str());
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (const Size& s : kSizes)
-        b->Arg(s.width);
+    for (const Size& s : kSizes) b->Arg(s.width);
     b->Unit(benchmark::kMillisecond)->Repetitions(5);
 }
 BENCHMARK(BM_BareDecode)->Apply(Sizes);
@@ -79,8 +75,7 @@ BENCHMARK(BM_PageDown)->Apply(Sizes);
 
 // A fresh process with the display set up: the peak of showing one picture.
 int PeakChild(const char* path) {
-    if (!SetUpDisplay())
-        return 1;
+    if (!SetUpDisplay()) return 1;
     bench::ResetPeakRss();
     long before = bench::StatusKiB("VmRSS");
     ShowPicture(path);
@@ -97,9 +92,10 @@ void ReportPeakMemory(const char* self, const Size& size) {
         return;
     }
     double picture = double(size.width) * size.height * 3 / (1024.0 * 1024.0);
-    printf("peak memory showing %dx%d: %.1f MiB above the process at rest (%.1f MiB peak); target %.1f MiB "
-           "(2 x %.1f + 24)\n",
-           size.width, size.height, (after - before) / 1024.0, after / 1024.0, 2 * picture + 24, picture);
+    printf(
+        "peak memory showing %dx%d: %.1f MiB above the process at rest (%.1f MiB peak); target %.1f MiB "
+        "(2 x %.1f + 24)\n",
+        size.width, size.height, (after - before) / 1024.0, after / 1024.0, 2 * picture + 24, picture);
 }
 
 }  // namespace
@@ -111,8 +107,7 @@ int main(int argc, char** argv) {
     unsetenv("OCULVIEW_SCRIPT");
     unsetenv("OCULVIEW_TRACE");
     unsetenv("OCULVIEW_FAULTS");
-    if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0)
-        return PeakChild(argv[1] + 13);
+    if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0) return PeakChild(argv[1] + 13);
 
     ovtest::TempDir folder;
     for (const Size& s : kSizes)
@@ -130,22 +125,23 @@ int main(int argc, char** argv) {
     {
         std::string path = Fixture(3840);
         PackedDib block = LoadJpsAsDib(path.c_str());
-        double interleaved = bench::InterleavedRatio([&] { DeleteObject(DibToBitmap(block)); },
-                                                     [&] { bench::BareDecode(path); }, 10);
+        double interleaved =
+            bench::InterleavedRatio([&] { DeleteObject(DibToBitmap(block)); }, [&] { bench::BareDecode(path); }, 10);
         FreePackedDib(block);
-        printf("ratio DibToBitmap into RGB565 / bare decode 3840x1080: %.3f fastest of 10 taken in turns, %.3f "
-               "fastest repetitions (target <= 0.15)\n",
-               interleaved, reporter.ratio("BM_DibToBitmap/3840", "BM_BareDecode/3840"));
+        printf(
+            "ratio DibToBitmap into RGB565 / bare decode 3840x1080: %.3f fastest of 10 taken in turns, %.3f "
+            "fastest repetitions (target <= 0.15)\n",
+            interleaved, reporter.ratio("BM_DibToBitmap/3840", "BM_BareDecode/3840"));
     }
     for (const Size& s : kSizes) {
         std::string arg = "/" + std::to_string(s.width);
         std::string path = Fixture(s.width);
         bench::Ratios turns =
             bench::InterleavedRatios([&] { ShowPicture(path.c_str()); }, [&] { bench::BareDecode(path); }, 20);
-        printf("ratio Page Down / bare decode %dx%d: %.3f median of 20 taken in turns, %.3f fastest of them, %.3f "
-               "fastest repetitions (target <= 1.25)\n",
-               s.width, s.height, turns.median, turns.fastest,
-               reporter.ratio("BM_PageDown" + arg, "BM_BareDecode" + arg));
+        printf(
+            "ratio Page Down / bare decode %dx%d: %.3f median of 20 taken in turns, %.3f fastest of them, %.3f "
+            "fastest repetitions (target <= 1.25)\n",
+            s.width, s.height, turns.median, turns.fastest, reporter.ratio("BM_PageDown" + arg, "BM_BareDecode" + arg));
     }
     ReportPeakMemory(argv[0], kSizes[1]);
 

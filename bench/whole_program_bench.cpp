@@ -119,9 +119,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     bench::Ratios turns = bench::InterleavedRatios([] { RunConvert(); }, [] { RunViewer(); }, 9);
-    std::printf("ratio ImageMagick / whole viewer, ten 3840x1080 JPS: %.2f median of 9 taken in turns, %.2f fastest "
-                "of them, %.2f fastest repetitions (target >= 3)\n",
-                turns.median, turns.fastest, reporter.ratio("BM_ImageMagick/", "BM_Viewer/"));
+    std::printf(
+        "ratio ImageMagick / whole viewer, ten 3840x1080 JPS: %.2f median of 9 taken in turns, %.2f fastest "
+        "of them, %.2f fastest repetitions (target >= 3)\n",
+        turns.median, turns.fastest, reporter.ratio("BM_ImageMagick/", "BM_Viewer/"));
     benchmark::Shutdown();
     return 0;
 }

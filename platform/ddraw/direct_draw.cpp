@@ -100,7 +100,7 @@ HRESULT DirectDrawObject::RestoreDisplayMode() {
     if (DisplayModeIsSet()) {
         ClearDisplayModeState();
         user::InvalidateAllWindows();
-        }
+    }
     return DD_OK;
 }
 
@@ -140,8 +140,8 @@ HRESULT DirectDrawObject::CreateStereoChain(const DDSURFACEDESC2& desc, IDirectD
 
 HRESULT DirectDrawObject::CreateOffscreen(const DDSURFACEDESC2& desc, IDirectDrawSurface4** surface) {
     if (FaultFires("CreateSurface.offscreen")) return DDERR_OUTOFMEMORY;
-    const DWORD chainCaps = DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER |
-                            DDSCAPS_PRIMARYSURFACELEFT;
+    const DWORD chainCaps =
+        DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACELEFT;
     if (desc.ddsCaps.dwCaps & chainCaps) return DDERR_INVALIDCAPS;
     if ((desc.dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
     if (desc.dwWidth == 0 || desc.dwHeight == 0) return DDERR_INVALIDPARAMS;

@@ -41,8 +41,10 @@ std::vector<DisplayMode> OfferedDisplayModes() {
         if (ParseDisplayMode(item, &mode)) {
             modes.push_back(mode);
         } else if (!item.empty()) {
-            std::fprintf(stderr, "OCULVIEW_MODES: \"%s\" is not a display mode (WIDTHxHEIGHTxBPP, BPP 8, 16, 24 or 32); ignored\n",
-                         item.c_str());
+            std::fprintf(
+                stderr,
+                "OCULVIEW_MODES: \"%s\" is not a display mode (WIDTHxHEIGHTxBPP, BPP 8, 16, 24 or 32); ignored\n",
+                item.c_str());
         }
         start = end + 1;
     }

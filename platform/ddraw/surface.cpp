@@ -96,10 +96,9 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
             CreatePixmapForOverwrite(src.right - src.left, src.bottom - src.top, pixels_->bpp, pixels_->masks);
         if (!copy) return DDERR_OUTOFMEMORY;
         copy->palette = pixels_->palette;
-        StretchPixmap(*pixels_, src.left, src.top, copy->width, copy->height, *copy, 0, 0, copy->width,
-                      copy->height);
-        StretchPixmap(*copy, 0, 0, copy->width, copy->height, *pixels_, dest.left, dest.top,
-                      dest.right - dest.left, dest.bottom - dest.top);
+        StretchPixmap(*pixels_, src.left, src.top, copy->width, copy->height, *copy, 0, 0, copy->width, copy->height);
+        StretchPixmap(*copy, 0, 0, copy->width, copy->height, *pixels_, dest.left, dest.top, dest.right - dest.left,
+                      dest.bottom - dest.top);
     } else {
         StretchPixmap(*from->pixels_, src.left, src.top, src.right - src.left, src.bottom - src.top, *pixels_,
                       dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top);
@@ -130,18 +129,18 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC2 desc) {
         format.dwBBitMask = 0x0000FF;
     }
     switch (role_) {
-        case SurfaceRole::Front:
-            desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
-            desc->dwBackBufferCount = 1;
-            desc->ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_PRIMARYSURFACELEFT | DDSCAPS_FLIP |
-                                   DDSCAPS_COMPLEX | DDSCAPS_FRONTBUFFER | DDSCAPS_3DDEVICE;
-            break;
-        case SurfaceRole::Back:
-            desc->ddsCaps.dwCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-            break;
-        case SurfaceRole::Offscreen:
-            desc->ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-            break;
+    case SurfaceRole::Front:
+        desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
+        desc->dwBackBufferCount = 1;
+        desc->ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_PRIMARYSURFACELEFT | DDSCAPS_FLIP | DDSCAPS_COMPLEX |
+                               DDSCAPS_FRONTBUFFER | DDSCAPS_3DDEVICE;
+        break;
+    case SurfaceRole::Back:
+        desc->ddsCaps.dwCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+        break;
+    case SurfaceRole::Offscreen:
+        desc->ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        break;
     }
     return DD_OK;
 }

@@ -35,25 +35,25 @@ void FillWithPixelValue(Pixmap& pixmap, const RECT& rect, uint32_t value) {
     for (int y = top; y < bottom; ++y) {
         uint8_t* row = pixmap.row(y);
         switch (pixmap.bpp) {
-            case 8:
-                std::memset(row + left, int(value & 0xFF), size_t(right - left));
-                break;
-            case 16:
-                std::fill(reinterpret_cast<uint16_t*>(row) + left, reinterpret_cast<uint16_t*>(row) + right,
-                          uint16_t(value));
-                break;
-            case 24:
-                for (int x = left; x < right; ++x) {
-                    row[x * 3] = uint8_t(value);
-                    row[x * 3 + 1] = uint8_t(value >> 8);
-                    row[x * 3 + 2] = uint8_t(value >> 16);
-                }
-                break;
-            case 32:
-                std::fill(reinterpret_cast<uint32_t*>(row) + left, reinterpret_cast<uint32_t*>(row) + right, value);
-                break;
-            default:
-                break;
+        case 8:
+            std::memset(row + left, int(value & 0xFF), size_t(right - left));
+            break;
+        case 16:
+            std::fill(reinterpret_cast<uint16_t*>(row) + left, reinterpret_cast<uint16_t*>(row) + right,
+                      uint16_t(value));
+            break;
+        case 24:
+            for (int x = left; x < right; ++x) {
+                row[x * 3] = uint8_t(value);
+                row[x * 3 + 1] = uint8_t(value >> 8);
+                row[x * 3 + 2] = uint8_t(value >> 16);
+            }
+            break;
+        case 32:
+            std::fill(reinterpret_cast<uint32_t*>(row) + left, reinterpret_cast<uint32_t*>(row) + right, value);
+            break;
+        default:
+            break;
         }
     }
 }

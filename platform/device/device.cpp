@@ -35,8 +35,7 @@ std::unique_ptr<Device> MakeDevice() {
 #ifdef OCULVIEW_HAVE_SDL
         std::unique_ptr<Device> device = CreateSdlDevice();
         if (!device)
-            std::fprintf(stderr,
-                         "oculview: cannot open a display; set OCULVIEW_DEVICE=headless to run without one\n");
+            std::fprintf(stderr, "oculview: cannot open a display; set OCULVIEW_DEVICE=headless to run without one\n");
         return device;
 #else
         std::fprintf(stderr,

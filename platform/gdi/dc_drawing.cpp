@@ -6,14 +6,16 @@ using namespace ov::gdi;
 
 namespace {
 
-uint32_t ToRgb(COLORREF color) { return uint32_t(GetRValue(color)) << 16 | uint32_t(GetGValue(color)) << 8 | GetBValue(color); }
+uint32_t ToRgb(COLORREF color) {
+    return uint32_t(GetRValue(color)) << 16 | uint32_t(GetGValue(color)) << 8 | GetBValue(color);
+}
 
 }  // namespace
 
 extern "C" {
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
-                int srcHeight, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
+                DWORD rop) {
     if (rop != SRCCOPY) return FALSE;
     ov::Pixmap* to = DcPixels(dest);
     ov::Pixmap* from = DcPixels(src);

@@ -42,7 +42,8 @@ bool FillFromDib(const BITMAPINFO* info, const void* bits, UINT usage, HDC dc, o
     const PaletteObject* dcPalette = nullptr;
     if (usage == DIB_PAL_COLORS) {
         DcObject* object = FindDc(dc);
-        dcPalette = object ? FindPalette(object->palette) : FindPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
+        dcPalette =
+            object ? FindPalette(object->palette) : FindPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
         if (!dcPalette) return false;
         table.indexPalette = &dcPalette->entries;
     } else if (usage != DIB_RGB_COLORS) {
@@ -65,7 +66,8 @@ bool FillFromDib(const BITMAPINFO* info, const void* bits, UINT usage, HDC dc, o
 
     const int rows = std::min(layout.height, target.height);
     const int columns = std::min(layout.width, target.width);
-    if (rows < target.height || columns < target.width) std::memset(target.bits, 0, target.stride * size_t(target.height));
+    if (rows < target.height || columns < target.width)
+        std::memset(target.bits, 0, target.stride * size_t(target.height));
     auto sourceRow = [&](int y) -> const uint8_t* {
         if (expanded) return expanded->row(y);
         int stored = layout.topDown ? y : layout.height - 1 - y;

@@ -67,7 +67,8 @@ bool ParseLayout(const uint8_t* dib, size_t size, const TableSource& table, Layo
     const int bpp = layout.bpp;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
     switch (layout.compression) {
-    case BI_RGB: break;
+    case BI_RGB:
+        break;
     case BI_RLE8:
         if (bpp != 8 || layout.topDown) return false;
         break;
@@ -77,7 +78,8 @@ bool ParseLayout(const uint8_t* dib, size_t size, const TableSource& table, Layo
     case BI_BITFIELDS:
         if (bpp != 16 && bpp != 32) return false;
         break;
-    default: return false;
+    default:
+        return false;
     }
 
     layout.stride = (uint64_t(layout.width) * uint64_t(bpp) + 31) / 32 * 4;
@@ -119,7 +121,8 @@ bool ParseLayout(const uint8_t* dib, size_t size, const TableSource& table, Layo
         RGBQUAD& q = layout.palette[size_t(i)];
         if (table.indexPalette) {
             uint32_t index = U16(e);
-            PALETTEENTRY p = index < table.indexPalette->size() ? (*table.indexPalette)[index] : PALETTEENTRY{0, 0, 0, 0};
+            PALETTEENTRY p =
+                index < table.indexPalette->size() ? (*table.indexPalette)[index] : PALETTEENTRY{0, 0, 0, 0};
             q = RGBQUAD{p.peBlue, p.peGreen, p.peRed, 0};
         } else {
             q = RGBQUAD{e[0], e[1], e[2], 0};

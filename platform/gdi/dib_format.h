@@ -23,11 +23,11 @@ struct Layout {
     int height = 0;  // always positive
     bool topDown = false;
     int bpp = 0;
-    uint32_t compression = 0;  // BI_RGB, BI_RLE8, BI_RLE4 or BI_BITFIELDS
+    uint32_t compression = 0;       // BI_RGB, BI_RLE8, BI_RLE4 or BI_BITFIELDS
     uint32_t masks[3] = {0, 0, 0};  // 16 and 32 bits; the defaults for BI_RGB
     std::vector<RGBQUAD> palette;   // indexed formats: the entries the pixels can use
-    uint64_t tableEnd = 0;  // offset from the DIB's start of the first byte after masks and colour table
-    uint64_t stride = 0;    // bytes per uncompressed row
+    uint64_t tableEnd = 0;          // offset from the DIB's start of the first byte after masks and colour table
+    uint64_t stride = 0;            // bytes per uncompressed row
     uint32_t sizeImage = 0;
 };
 

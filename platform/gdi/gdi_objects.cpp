@@ -323,8 +323,8 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
         info.bmWidth = pixels.width;
         info.bmHeight = pixels.height;
         // Device-dependent rows are word-aligned, DIB section rows dword-aligned.
-        info.bmWidthBytes = bitmap->dibSection ? LONG(pixels.stride)
-                                               : LONG((int64_t(pixels.width) * pixels.bpp + 15) / 16 * 2);
+        info.bmWidthBytes =
+            bitmap->dibSection ? LONG(pixels.stride) : LONG((int64_t(pixels.width) * pixels.bpp + 15) / 16 * 2);
         info.bmPlanes = 1;
         info.bmBitsPixel = WORD(pixels.bpp);
         info.bmBits = bitmap->dibSection ? pixels.bits : nullptr;

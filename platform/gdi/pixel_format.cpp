@@ -87,9 +87,12 @@ std::vector<uint8_t> WidenTable(const Channel& c) {
 
 unsigned IndexAt(const uint8_t* row, int bpp, int x) {
     switch (bpp) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-    default: return row[x];
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+        return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+    default:
+        return row[x];
     }
 }
 
@@ -106,7 +109,9 @@ void PutIndex(uint8_t* row, int bpp, int x, unsigned index) {
         else
             row[x >> 1] = uint8_t((row[x >> 1] & 0x0F) | (index & 0xF) << 4);
         break;
-    default: row[x] = uint8_t(index); break;
+    default:
+        row[x] = uint8_t(index);
+        break;
     }
 }
 
@@ -132,7 +137,8 @@ uint32_t Reader::Rgb(const uint8_t* row, int x) const {
     switch (bpp_) {
     case 1:
     case 4:
-    case 8: return palette_[IndexAt(row, bpp_, x)];
+    case 8:
+        return palette_[IndexAt(row, bpp_, x)];
     case 24: {
         const uint8_t* p = row + size_t(x) * 3;
         return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
@@ -145,7 +151,8 @@ uint32_t Reader::Rgb(const uint8_t* row, int x) const {
         uint32_t b = blueTable_.empty() ? blue_.Widen(v) : blueTable_[(v & blue_.mask) >> blue_.shift];
         return r << 16 | g << 8 | b;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -188,8 +195,12 @@ void Writer::Put(uint8_t* row, int x, uint32_t rgb) {
     switch (bpp_) {
     case 1:
     case 4:
-    case 8: PutIndex(row, bpp_, x, Nearest(rgb)); break;
-    case 16: Store16(row + size_t(x) * 2, Encode(rgb)); break;
+    case 8:
+        PutIndex(row, bpp_, x, Nearest(rgb));
+        break;
+    case 16:
+        Store16(row + size_t(x) * 2, Encode(rgb));
+        break;
     case 24: {
         uint8_t* p = row + size_t(x) * 3;
         p[0] = uint8_t(rgb);
@@ -197,8 +208,11 @@ void Writer::Put(uint8_t* row, int x, uint32_t rgb) {
         p[2] = uint8_t(rgb >> 16);
         break;
     }
-    case 32: Store32(row + size_t(x) * 4, Encode(rgb)); break;
-    default: break;
+    case 32:
+        Store32(row + size_t(x) * 4, Encode(rgb));
+        break;
+    default:
+        break;
     }
 }
 
@@ -213,11 +227,11 @@ namespace {
 // each 128-bit lane.
 __attribute__((target("avx2"), always_inline)) inline __m256i Narrow565Lanes(__m256i v) {
     const __m256i red = _mm256_set1_epi32(0xF800), green = _mm256_set1_epi32(0x07E0), blue = _mm256_set1_epi32(0x001F);
-    const __m256i lowWords = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
-                                              12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    v = _mm256_or_si256(
-        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), red), _mm256_and_si256(_mm256_srli_epi32(v, 5), green)),
-        _mm256_and_si256(_mm256_srli_epi32(v, 3), blue));
+    const __m256i lowWords = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8,
+                                              9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    v = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), red),
+                                        _mm256_and_si256(_mm256_srli_epi32(v, 5), green)),
+                        _mm256_and_si256(_mm256_srli_epi32(v, 3), blue));
     return _mm256_shuffle_epi8(v, lowWords);
 }
 
@@ -231,8 +245,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Narrow565Lanes(__m
 // 128-bit lane takes its own groups of four (0-3 and 8-11 from one pair of
 // loads, 4-7 and 12-15 from the other).
 __attribute__((target("avx2"))) void Avx2Rows(const uint8_t* src, uint16_t* dst, int count) {
-    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
-                                               4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                               5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i spreadHigh = _mm256_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1, 4, 5, 6, -1,
                                                 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
     int i = 0;
@@ -318,7 +332,8 @@ void RowConverter::Convert(const uint8_t* src, int srcX0, const int* columns, ui
                 uint32_t* o = reinterpret_cast<uint32_t*>(out);
                 for (int i = 0; i < count; ++i) std::memcpy(o + i, src + size_t(columns[i]) * 4, 4);
             } else {
-                for (int i = 0; i < count; ++i) std::memcpy(out + size_t(i) * bytes, src + size_t(columns[i]) * bytes, bytes);
+                for (int i = 0; i < count; ++i)
+                    std::memcpy(out + size_t(i) * bytes, src + size_t(columns[i]) * bytes, bytes);
             }
         } else {
             for (int i = 0; i < count; ++i)

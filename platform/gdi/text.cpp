@@ -107,8 +107,10 @@ const Font* LoadFont(const std::string& face, int pixelSize, bool bold) {
     font->pixelSize = pixelSize;
     FT_Face ftFace = nullptr;
     if (!file.empty() && FT_New_Face(cache.library, file.c_str(), index, &ftFace) == 0) {
-        if (FT_Set_Pixel_Sizes(ftFace, 0, FT_UInt(pixelSize)) == 0) font->face = ftFace;
-        else FT_Done_Face(ftFace);
+        if (FT_Set_Pixel_Sizes(ftFace, 0, FT_UInt(pixelSize)) == 0)
+            font->face = ftFace;
+        else
+            FT_Done_Face(ftFace);
     }
     if (font->face) {
         const FT_Size_Metrics& m = font->face->size->metrics;
@@ -242,7 +244,8 @@ void DrawTextLineClipped(Pixmap& target, const RECT& clipRect, int x, int y, std
     if (opaque) {
         long long cellRight = (long long)x + TextWidth(font, utf8);
         RECT cell{LONG(std::max<long long>(left, x)), LONG(std::max<long>(top, y)),
-                  LONG(std::min<long long>(right, cellRight)), LONG(std::min<long long>(bottom, (long long)y + font->lineHeight))};
+                  LONG(std::min<long long>(right, cellRight)),
+                  LONG(std::min<long long>(bottom, (long long)y + font->lineHeight))};
         if (cell.left < cell.right && cell.top < cell.bottom) FillPixmap(target, cell, bkRgb & 0xFFFFFF);
     }
 

@@ -25,8 +25,8 @@ int TextWidth(const Font* font, std::string_view utf8);
 // Draws one line with its cell's top-left corner at (x, y), clipped to the
 // pixmap. With opaque, the cell (text width x line height) is first filled
 // with bk.
-void DrawTextLine(Pixmap& target, int x, int y, std::string_view utf8, const Font* font, uint32_t rgb,
-                  bool opaque, uint32_t bkRgb);
+void DrawTextLine(Pixmap& target, int x, int y, std::string_view utf8, const Font* font, uint32_t rgb, bool opaque,
+                  uint32_t bkRgb);
 
 // The same, clipped to `clip` as well (a control's rectangle).
 void DrawTextLineClipped(Pixmap& target, const RECT& clip, int x, int y, std::string_view utf8, const Font* font,

@@ -18,6 +18,8 @@ struct LocaleLanguage {
 
 // Where a territory is missing or not listed, the entry for the bare language
 // stands in, so de_BE still reads as German.
+// One line a language, its territories beside it.
+// clang-format off
 const LocaleLanguage kLanguages[] = {
     {"bg", 0x0402},
     {"zh", 0x0804}, {"zh_CN", 0x0804}, {"zh_TW", 0x0404}, {"zh_HK", 0x0C04}, {"zh_SG", 0x1004},
@@ -55,6 +57,7 @@ const LocaleLanguage kLanguages[] = {
     {"tr", 0x041F},
     {"sl", 0x0424},
 };
+// clang-format on
 
 const char* LocaleName() {
     // An empty variable counts as unset, as it does for setlocale.

@@ -15,8 +15,8 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
         if (name.size() < tail.size()) return false;
         std::string_view end = name.substr(name.size() - tail.size());
         for (size_t i = 0; i < tail.size(); ++i)
-            if (tail[i] != '?' && FoldAscii(static_cast<unsigned char>(tail[i])) !=
-                                      FoldAscii(static_cast<unsigned char>(end[i])))
+            if (tail[i] != '?' &&
+                FoldAscii(static_cast<unsigned char>(tail[i])) != FoldAscii(static_cast<unsigned char>(end[i])))
                 return false;
         if (lastStar == 0) return true;
     }
@@ -28,10 +28,8 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' ||
-                    FoldAscii(static_cast<unsigned char>(pattern[p])) ==
-                        FoldAscii(static_cast<unsigned char>(name[n])))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || FoldAscii(static_cast<unsigned char>(pattern[p])) ==
+                                                                   FoldAscii(static_cast<unsigned char>(name[n])))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {

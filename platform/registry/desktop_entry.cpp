@@ -6,11 +6,21 @@ std::string EscapeDesktopString(const std::string& value) {
     std::string escaped;
     for (char c : value) {
         switch (c) {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\t': escaped += "\\t"; break;
-        default: escaped += c; break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        default:
+            escaped += c;
+            break;
         }
     }
     return escaped;
@@ -19,8 +29,11 @@ std::string EscapeDesktopString(const std::string& value) {
 std::string DesktopEntryText(const std::string& name, const std::string& exec) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=" + EscapeDesktopString(name) + "\n"
-           "Exec=" + EscapeDesktopString(exec) + "\n";
+           "Name=" +
+           EscapeDesktopString(name) +
+           "\n"
+           "Exec=" +
+           EscapeDesktopString(exec) + "\n";
 }
 
 }  // namespace ov

@@ -17,9 +17,7 @@ public:
 
     // True when [offset, offset + length) lies inside the view; safe against
     // wrap-around for any 64-bit inputs.
-    bool Has(uint64_t offset, uint64_t length) const {
-        return offset <= size_ && length <= size_ - offset;
-    }
+    bool Has(uint64_t offset, uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
     // On failure the value is set to 0.
     bool U16(uint64_t offset, uint16_t* v) const {
         *v = 0;

@@ -10,7 +10,8 @@ std::shared_ptr<const ResourceImage> ImageOfModule(HMODULE module) {
     if (module == nullptr || module == ov::ProgramInstance()) {
         static const std::shared_ptr<const ResourceImage> own = [] {
             DWORD error;
-            std::shared_ptr<const ResourceImage> image = LoadModuleImage(ov::ModulePosixPath(ov::ProgramInstance()), &error);
+            std::shared_ptr<const ResourceImage> image =
+                LoadModuleImage(ov::ModulePosixPath(ov::ProgramInstance()), &error);
             return image ? image : std::make_shared<const ResourceImage>();
         }();
         return own;

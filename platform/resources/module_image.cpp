@@ -45,7 +45,8 @@ DWORD ErrorFromErrno(int e) {
 
 // A name written "#123" stands for the id 123.
 bool KeyMatches(const ResourceKey& key, LPCSTR wanted) {
-    if (IS_INTRESOURCE(wanted)) return !key.isString && key.id == static_cast<uint16_t>(reinterpret_cast<uintptr_t>(wanted));
+    if (IS_INTRESOURCE(wanted))
+        return !key.isString && key.id == static_cast<uint16_t>(reinterpret_cast<uintptr_t>(wanted));
     if (wanted[0] == '#') {
         char* end = nullptr;
         unsigned long id = std::strtoul(wanted + 1, &end, 10);

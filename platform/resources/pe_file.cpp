@@ -33,9 +33,7 @@ bool MapRva(const std::vector<Section>& sections, uint32_t rva, uint32_t size, s
 
 }  // namespace
 
-bool IsPeFile(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
-}
+bool IsPeFile(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
 
 bool ReadPeResources(ResourceImage* image, DWORD* error) {
     *error = ERROR_BAD_EXE_FORMAT;

@@ -37,7 +37,8 @@ extern "C" HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    const ov::resources::ResourceEntry* e = ov::resources::FindEntry(*image, type, name, ov::resources::kPreferredLanguage);
+    const ov::resources::ResourceEntry* e =
+        ov::resources::FindEntry(*image, type, name, ov::resources::kPreferredLanguage);
     if (e == nullptr) {
         bool typeKnown = ov::resources::HasType(*image, type);
         SetLastError(typeKnown ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);

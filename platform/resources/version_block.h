@@ -11,7 +11,7 @@ namespace ov::resources {
 
 struct VersionNode {
     uint64_t offset = 0;
-    uint64_t end = 0;  // offset + wLength
+    uint64_t end = 0;   // offset + wLength
     uint16_t type = 0;  // 1: text value (length in UTF-16 units), 0: binary
     std::string key;
     uint64_t valueOffset = 0;

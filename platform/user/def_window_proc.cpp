@@ -54,31 +54,31 @@ void Paint(HWND hwnd) {
 
 extern "C" LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_NCCREATE:
-            return TRUE;
-        case WM_PAINT:
-            Paint(hwnd);
-            return 0;
-        case WM_ERASEBKGND:
-            return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
-        case WM_CLOSE:
-            DestroyWindow(hwnd);
-            return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
-            return 0;
-        case WM_SETCURSOR: {
-            Window* window = FindWindow(hwnd);
-            if (!window) return FALSE;
-            if (LOWORD(lParam) == HTCLIENT) {
-                // A class without a cursor leaves the pointer to its window.
-                if (window->cls->cursor) SetCursor(window->cls->cursor);
-            } else {
-                SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-            }
-            return TRUE;
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_SETCURSOR: {
+        Window* window = FindWindow(hwnd);
+        if (!window) return FALSE;
+        if (LOWORD(lParam) == HTCLIENT) {
+            // A class without a cursor leaves the pointer to its window.
+            if (window->cls->cursor) SetCursor(window->cls->cursor);
+        } else {
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
         }
-        default:
-            return 0;
+        return TRUE;
+    }
+    default:
+        return 0;
     }
 }

@@ -37,8 +37,9 @@ bool SameClass(const std::string& name, const char* wanted) {
 ControlKind KindOf(const resources::DialogItem& item) {
     bool button = item.classAtom == kButtonAtom || (!item.classAtom && SameClass(item.className, "button"));
     bool isStatic = item.classAtom == kStaticAtom || (!item.classAtom && SameClass(item.className, "static"));
-    if (button) return (item.style & kButtonTypeMask) == BS_DEFPUSHBUTTON ? ControlKind::DefPushButton
-                                                                         : ControlKind::PushButton;
+    if (button)
+        return (item.style & kButtonTypeMask) == BS_DEFPUSHBUTTON ? ControlKind::DefPushButton
+                                                                  : ControlKind::PushButton;
     if (isStatic && (item.style & kStaticTypeMask) == SS_BITMAP) return ControlKind::Bitmap;
     return ControlKind::Text;
 }
@@ -47,8 +48,10 @@ ControlKind KindOf(const resources::DialogItem& item) {
 std::string WithoutPrefix(const std::string& text) {
     std::string shown;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        else if (text[i] == '&') continue;
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == '&')
+            continue;
         shown += text[i];
     }
     return shown;
@@ -92,8 +95,10 @@ HBITMAP LoadControlBitmap(HINSTANCE module, const resources::DialogItem& item) {
 }
 
 void TraceName(TraceEvent& event, const DialogName& name) {
-    if (name.numeric) event.Int("id", name.number);
-    else event.Str("id", name.name);
+    if (name.numeric)
+        event.Int("id", name.number);
+    else
+        event.Str("id", name.name);
 }
 
 HWND CreateControl(HWND dialog, HINSTANCE module, const resources::DialogItem& item, const DialogUnits& units,
@@ -114,12 +119,13 @@ HWND CreateControl(HWND dialog, HINSTANCE module, const resources::DialogItem& i
         }
     } else if (kind == ControlKind::Text) {
         // Lines below the control's rect are never seen.
-        size_t visible = static_cast<size_t>(std::max(1, static_cast<int>(rect.bottom - rect.top) / FontLineHeight(font) + 1));
+        size_t visible =
+            static_cast<size_t>(std::max(1, static_cast<int>(rect.bottom - rect.top) / FontLineHeight(font) + 1));
         control->lines = WrapText(font, control->text, rect.right - rect.left, visible);
     }
     CreateParams params;
-    params.className = kind == ControlKind::PushButton || kind == ControlKind::DefPushButton ? kButtonClass
-                                                                                             : kStaticClass;
+    params.className =
+        kind == ControlKind::PushButton || kind == ControlKind::DefPushButton ? kButtonClass : kStaticClass;
     params.title = item.text.c_str();
     params.style = item.style | WS_CHILD;
     params.exStyle = item.exStyle;

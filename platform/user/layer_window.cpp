@@ -39,8 +39,8 @@ std::vector<Window*> FocusOrder(const Window& layer) {
     std::vector<Window*> order;
     for (Window* control : Controls(layer.hwnd)) {
         if (!Operable(*control)) continue;
-        bool stop = layer.layer->kind == LayerKind::MessageBox ? IsButton(*control)
-                                                                : (control->style & WS_TABSTOP) != 0;
+        bool stop =
+            layer.layer->kind == LayerKind::MessageBox ? IsButton(*control) : (control->style & WS_TABSTOP) != 0;
         if (stop) order.push_back(control);
     }
     return order;
@@ -82,57 +82,84 @@ void BoxKeyDown(Window& box, UINT vk) {
         if (ButtonWithId(hwnd, id)) LayerPressButton(hwnd, id);
     };
     switch (vk) {
-        case VK_RETURN:
-        case VK_SPACE:
-            if (Window* focused = FocusedButton(box)) {
-                LayerPressButton(hwnd, focused->id);
-            } else {
-                std::vector<Window*> order = FocusOrder(box);
-                if (!order.empty() && vk == VK_RETURN) LayerPressButton(hwnd, order.front()->id);
-            }
-            return;
-        case VK_ESCAPE:
-            if (ButtonWithId(hwnd, IDCANCEL)) {
-                press(IDCANCEL);
-            } else if ((box.layer->boxType & MB_TYPEMASK) == MB_OK) {
-                press(IDOK);
-            }
-            return;
-        case VK_TAB: MoveFocus(box, ShiftDown() ? -1 : 1); return;
-        case VK_LEFT:
-        case VK_UP: MoveFocus(box, -1); return;
-        case VK_RIGHT:
-        case VK_DOWN: MoveFocus(box, 1); return;
-        // The buttons' mnemonics.
-        case 'Y': press(IDYES); return;
-        case 'N': press(IDNO); return;
-        case 'A': press(IDABORT); return;
-        case 'R': press(IDRETRY); return;
-        case 'I': press(IDIGNORE); return;
-        default: return;
+    case VK_RETURN:
+    case VK_SPACE:
+        if (Window* focused = FocusedButton(box)) {
+            LayerPressButton(hwnd, focused->id);
+        } else {
+            std::vector<Window*> order = FocusOrder(box);
+            if (!order.empty() && vk == VK_RETURN) LayerPressButton(hwnd, order.front()->id);
+        }
+        return;
+    case VK_ESCAPE:
+        if (ButtonWithId(hwnd, IDCANCEL)) {
+            press(IDCANCEL);
+        } else if ((box.layer->boxType & MB_TYPEMASK) == MB_OK) {
+            press(IDOK);
+        }
+        return;
+    case VK_TAB:
+        MoveFocus(box, ShiftDown() ? -1 : 1);
+        return;
+    case VK_LEFT:
+    case VK_UP:
+        MoveFocus(box, -1);
+        return;
+    case VK_RIGHT:
+    case VK_DOWN:
+        MoveFocus(box, 1);
+        return;
+    // The buttons' mnemonics.
+    case 'Y':
+        press(IDYES);
+        return;
+    case 'N':
+        press(IDNO);
+        return;
+    case 'A':
+        press(IDABORT);
+        return;
+    case 'R':
+        press(IDRETRY);
+        return;
+    case 'I':
+        press(IDIGNORE);
+        return;
+    default:
+        return;
     }
 }
 
 void DialogKeyDown(Window& dialog, UINT vk) {
     HWND hwnd = dialog.hwnd;
     switch (vk) {
-        case VK_RETURN: SendCommand(hwnd, DialogDefaultId(dialog)); return;
-        case VK_SPACE:
-            if (Window* focused = FocusedButton(dialog)) SendCommand(hwnd, focused->id);
-            return;
-        case VK_ESCAPE: SendCommand(hwnd, IDCANCEL); return;
-        case VK_TAB: MoveFocus(dialog, ShiftDown() ? -1 : 1); return;
-        default: return;
+    case VK_RETURN:
+        SendCommand(hwnd, DialogDefaultId(dialog));
+        return;
+    case VK_SPACE:
+        if (Window* focused = FocusedButton(dialog)) SendCommand(hwnd, focused->id);
+        return;
+    case VK_ESCAPE:
+        SendCommand(hwnd, IDCANCEL);
+        return;
+    case VK_TAB:
+        MoveFocus(dialog, ShiftDown() ? -1 : 1);
+        return;
+    default:
+        return;
     }
 }
 
 INT_PTR BoxCloseResult(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OK: return IDOK;
-        case MB_OKCANCEL:
-        case MB_YESNOCANCEL:
-        case MB_RETRYCANCEL: return IDCANCEL;
-        default: return 0;  // the close box does nothing
+    case MB_OK:
+        return IDOK;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    default:
+        return 0;  // the close box does nothing
     }
 }
 
@@ -223,14 +250,24 @@ LRESULT CALLBACK LayerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     Window* window = FindWindow(hwnd);
     if (!window || !window->layer) return DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
-        case WM_NCCREATE: return TRUE;
-        case WM_CREATE: return 0;
-        case WM_KEYDOWN: LayerKeyDown(hwnd, static_cast<UINT>(wParam)); return 0;
-        case WM_CHAR:
-        case WM_KEYUP: return 0;
-        case kMsgPressButton: LayerPressButton(hwnd, static_cast<int>(wParam)); return 0;
-        case kMsgCloseBox: LayerClose(hwnd); return 0;
-        default: break;
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CREATE:
+        return 0;
+    case WM_KEYDOWN:
+        LayerKeyDown(hwnd, static_cast<UINT>(wParam));
+        return 0;
+    case WM_CHAR:
+    case WM_KEYUP:
+        return 0;
+    case kMsgPressButton:
+        LayerPressButton(hwnd, static_cast<int>(wParam));
+        return 0;
+    case kMsgCloseBox:
+        LayerClose(hwnd);
+        return 0;
+    default:
+        break;
     }
     if (window->layer->kind == LayerKind::MessageBox) {
         if (message == WM_CLOSE) {
@@ -244,13 +281,15 @@ LRESULT CALLBACK LayerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_INITDIALOG) return handled;
     if (handled) return handled;
     switch (message) {
-        case WM_CLOSE:
-            // A dialog is closed by its procedure's answer to IDCANCEL.
-            SendCommand(hwnd, IDCANCEL);
-            return 0;
-        case WM_COMMAND:
-        case WM_PAINT: return 0;
-        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_CLOSE:
+        // A dialog is closed by its procedure's answer to IDCANCEL.
+        SendCommand(hwnd, IDCANCEL);
+        return 0;
+    case WM_COMMAND:
+    case WM_PAINT:
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 

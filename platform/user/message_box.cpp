@@ -28,17 +28,26 @@ struct BoxKind {
 
 bool DescribeType(UINT type, BoxKind* kind) {
     switch (type & MB_TYPEMASK) {
-        case MB_OK: *kind = {"OK", {{IDOK, "OK"}}}; return true;
-        case MB_OKCANCEL: *kind = {"OKCANCEL", {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}}; return true;
-        case MB_ABORTRETRYIGNORE:
-            *kind = {"ABORTRETRYIGNORE", {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}}};
-            return true;
-        case MB_YESNOCANCEL:
-            *kind = {"YESNOCANCEL", {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}};
-            return true;
-        case MB_YESNO: *kind = {"YESNO", {{IDYES, "Yes"}, {IDNO, "No"}}}; return true;
-        case MB_RETRYCANCEL: *kind = {"RETRYCANCEL", {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}}; return true;
-        default: return false;
+    case MB_OK:
+        *kind = {"OK", {{IDOK, "OK"}}};
+        return true;
+    case MB_OKCANCEL:
+        *kind = {"OKCANCEL", {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}};
+        return true;
+    case MB_ABORTRETRYIGNORE:
+        *kind = {"ABORTRETRYIGNORE", {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}}};
+        return true;
+    case MB_YESNOCANCEL:
+        *kind = {"YESNOCANCEL", {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}};
+        return true;
+    case MB_YESNO:
+        *kind = {"YESNO", {{IDYES, "Yes"}, {IDNO, "No"}}};
+        return true;
+    case MB_RETRYCANCEL:
+        *kind = {"RETRYCANCEL", {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -46,11 +55,14 @@ bool DescribeType(UINT type, BoxKind* kind) {
 // answer that would make the program act.
 INT_PTR OwnerGoneResult(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL:
-        case MB_YESNOCANCEL:
-        case MB_RETRYCANCEL: return IDCANCEL;
-        case MB_YESNO: return IDNO;
-        default: return IDOK;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
     }
 }
 
@@ -77,8 +89,8 @@ BoxLayout LayOutMessageBox(const text::Font* font, const std::string& caption, c
     int maxTextWidth = std::max(kMinTextWidth, screen.width * 3 / 4 - 2 * (kMargin + kFrameWidth));
 
     BoxLayout layout;
-    int maxLines = std::max(1, (screen.height - 2 * kFrameWidth - kCaptionHeight - 4 * kMargin - kMinButtonHeight) /
-                                   lineHeight);
+    int maxLines =
+        std::max(1, (screen.height - 2 * kFrameWidth - kCaptionHeight - 4 * kMargin - kMinButtonHeight) / lineHeight);
     layout.lines = WrapText(font, text, maxTextWidth, static_cast<size_t>(maxLines));
     int textWidth = 0;
     for (const std::string& line : layout.lines) textWidth = std::max(textWidth, FontTextWidth(font, line));

@@ -68,12 +68,18 @@ char CharacterOf(UINT vk) {
     if (vk >= 'A' && vk <= 'Z') return static_cast<char>(ShiftDown() ? vk : vk - 'A' + 'a');
     if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
     switch (vk) {
-        case VK_SPACE: return ' ';
-        case VK_RETURN: return '\r';
-        case VK_ESCAPE: return 27;
-        case VK_TAB: return '\t';
-        case VK_BACK: return 8;
-        default: return 0;
+    case VK_SPACE:
+        return ' ';
+    case VK_RETURN:
+        return '\r';
+    case VK_ESCAPE:
+        return 27;
+    case VK_TAB:
+        return '\t';
+    case VK_BACK:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -159,8 +165,7 @@ BOOL TranslateMessage(const MSG* msg) {
     char c = CharacterOf(static_cast<UINT>(msg->wParam));
     if (c) {
         // The character is the next message the window receives.
-        TheQueue().posted.push_front(
-            MakeMessage(msg->hwnd, WM_CHAR, static_cast<unsigned char>(c), msg->lParam));
+        TheQueue().posted.push_front(MakeMessage(msg->hwnd, WM_CHAR, static_cast<unsigned char>(c), msg->lParam));
     }
     return TRUE;
 }

@@ -7,8 +7,11 @@ extern "C" int GetSystemMetrics(int index) {
     if (!ov::GetDeviceOrNull()) return 0;
     ov::ScreenMode screen = ov::CurrentScreenMode();
     switch (index) {
-        case SM_CXSCREEN: return screen.width;
-        case SM_CYSCREEN: return screen.height;
-        default: return 0;
+    case SM_CXSCREEN:
+        return screen.width;
+    case SM_CYSCREEN:
+        return screen.height;
+    default:
+        return 0;
     }
 }

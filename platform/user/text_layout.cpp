@@ -93,7 +93,8 @@ std::vector<std::string> WrapText(const text::Font* font, std::string_view text,
     for (;;) {
         if (maxLines && lines.size() >= maxLines) break;
         size_t end = text.find('\n', start);
-        std::string_view paragraph = text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
+        std::string_view paragraph =
+            text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
         WrapParagraph(font, paragraph, width, maxLines, &lines);
         if (end == std::string_view::npos) break;

@@ -35,7 +35,7 @@ struct ControlView {
 
 struct WindowView {
     HWND hwnd;
-    RECT rect;  // desktop coordinates, frame included
+    RECT rect;        // desktop coordinates, frame included
     bool layerDrawn;  // a dialog or box: frame, caption and controls drawn by the layer
     bool active;
     std::string caption;

@@ -58,16 +58,16 @@ struct Window {
     std::string title;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = nullptr;  // children only; owners live in LayerData
+    HWND parent = nullptr;       // children only; owners live in LayerData
     std::vector<HWND> children;  // in creation order
-    int id = 0;             // a child's control id
-    RECT rect{0, 0, 0, 0};  // top-level: desktop; child: the parent's client area
+    int id = 0;                  // a child's control id
+    RECT rect{0, 0, 0, 0};       // top-level: desktop; child: the parent's client area
     WNDPROC proc = nullptr;
     bool visible = false;
     bool needsPaint = false;
     bool needsErase = false;
     bool destroying = false;
-    bool traced = false;  // created by the program, so its life is traced
+    bool traced = false;            // created by the program, so its life is traced
     unsigned long long serial = 0;  // creation order
     std::unique_ptr<Pixmap> backing;
     // The backing store is still as made, all zero (black), and no DC has

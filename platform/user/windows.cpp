@@ -60,8 +60,8 @@ HWND TopLevelOf(HWND hwnd) {
 
 int FrameWidthFor(DWORD style, DWORD exStyle, bool dialog) {
     // DS_MODALFRAME is a class style bit: it means a frame only on a dialog.
-    bool framed = (style & (WS_BORDER | WS_DLGFRAME)) || (exStyle & WS_EX_DLGMODALFRAME) ||
-                  (dialog && (style & DS_MODALFRAME));
+    bool framed =
+        (style & (WS_BORDER | WS_DLGFRAME)) || (exStyle & WS_EX_DLGMODALFRAME) || (dialog && (style & DS_MODALFRAME));
     return framed ? kFrameWidth : 0;
 }
 

@@ -51,10 +51,8 @@ protected:
             DisplayState.pendingPicture = nullptr;
         }
         ReleaseDisplay();
-        if (first)
-            first->Release();
-        if (IsWindow(window))
-            DestroyWindow(window);
+        if (first) first->Release();
+        if (IsWindow(window)) DestroyWindow(window);
         MainWindow = nullptr;
         PictureList.entries = nullptr;
         PictureList.count = 0;
@@ -75,20 +73,17 @@ protected:
         std::string text;
         ovtest::TraceLine line;
         while (std::getline(in, text))
-            if (ovtest::ParseTraceLine(text, &line))
-                lines.push_back(line);
+            if (ovtest::ParseTraceLine(text, &line)) lines.push_back(line);
         return lines;
     }
     int CountEvents(const std::string& event) {
         int n = 0;
-        for (const ovtest::TraceLine& line : Trace())
-            n += line.event == event;
+        for (const ovtest::TraceLine& line : Trace()) n += line.event == event;
         return n;
     }
     std::string BoxText() {
         for (const ovtest::TraceLine& line : Trace())
-            if (line.event == "message-box")
-                return line.str("caption") + ": " + line.str("text");
+            if (line.event == "message-box") return line.str("caption") + ": " + line.str("text");
         return "no box";
     }
 
@@ -159,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SetupFault>& info) {
         std::string name = info.param.fault;
         for (char& ch : name)
-            if (ch == '.')
-                ch = '_';
+            if (ch == '.') ch = '_';
         return name;
     });
 

@@ -14,9 +14,9 @@ namespace {
 // The one file a fuzzed script can name: a 2 x 1 24-bit BMP.
 bool LoadFixedFile(const std::string& path, std::string* contents) {
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".bmp") != 0) return false;
-    static const unsigned char kBmp[] = {
-        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,
-        0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0};
+    static const unsigned char kBmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0,  0, 0, 54, 0, 0, 0, 40,  0,   0,   0, 2, 0, 0,
+                                         0,   1,   0,  0, 0, 1, 0, 24, 0, 0, 0,  0, 0, 0, 0,   0,   0,   0, 0, 0, 0,
+                                         0,   0,   0,  0, 0, 0, 0, 0,  0, 0, 0,  0, 0, 0, 255, 255, 255, 0, 0, 0};
     contents->assign(reinterpret_cast<const char*>(kBmp), sizeof kBmp);
     return true;
 }

@@ -23,9 +23,9 @@ std::vector<uint8_t> InfoDib(uint16_t bitCount, uint32_t clrUsed, int width = 2,
     std::vector<uint8_t> dib(40 + 4 * colours + stride * height);
     std::memcpy(dib.data(), &h, sizeof h);
     for (uint32_t i = 0; i < colours; ++i) {
-        dib[40 + 4 * i + 0] = uint8_t(3 * i);      // blue
-        dib[40 + 4 * i + 1] = uint8_t(2 * i);      // green
-        dib[40 + 4 * i + 2] = uint8_t(255 - i);    // red
+        dib[40 + 4 * i + 0] = uint8_t(3 * i);    // blue
+        dib[40 + 4 * i + 1] = uint8_t(2 * i);    // green
+        dib[40 + 4 * i + 2] = uint8_t(255 - i);  // red
     }
     return dib;
 }
@@ -66,19 +66,18 @@ TEST_P(DibHeaderTest, ColourCountTableSizeAndPalette) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, DibHeaderTest,
-    ::testing::Values(HeaderCase{"Info8Bit", InfoDib(8, 0), 256, 1024, true},
-                      HeaderCase{"Info8BitSixteenUsed", InfoDib(8, 16), 16, 64, true},
-                      HeaderCase{"Info4Bit", InfoDib(4, 0), 16, 64, true},
-                      HeaderCase{"Info1Bit", InfoDib(1, 0), 2, 8, true},
-                      HeaderCase{"Info24Bit", InfoDib(24, 0), 0, 0, true},
-                      HeaderCase{"Info24BitWithTable", InfoDib(24, 256), 256, 1024, true},
-                      HeaderCase{"Info16Bit", InfoDib(16, 0), 0, 0, false},
-                      HeaderCase{"Info32Bit", InfoDib(32, 0), 0, 0, false},
-                      HeaderCase{"Core8Bit", CoreDib(8), 256, 768, false},
-                      HeaderCase{"Core24Bit", CoreDib(24), 0, 0, false}),
-    [](const ::testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Headers, DibHeaderTest,
+                         ::testing::Values(HeaderCase{"Info8Bit", InfoDib(8, 0), 256, 1024, true},
+                                           HeaderCase{"Info8BitSixteenUsed", InfoDib(8, 16), 16, 64, true},
+                                           HeaderCase{"Info4Bit", InfoDib(4, 0), 16, 64, true},
+                                           HeaderCase{"Info1Bit", InfoDib(1, 0), 2, 8, true},
+                                           HeaderCase{"Info24Bit", InfoDib(24, 0), 0, 0, true},
+                                           HeaderCase{"Info24BitWithTable", InfoDib(24, 256), 256, 1024, true},
+                                           HeaderCase{"Info16Bit", InfoDib(16, 0), 0, 0, false},
+                                           HeaderCase{"Info32Bit", InfoDib(32, 0), 0, 0, false},
+                                           HeaderCase{"Core8Bit", CoreDib(8), 256, 768, false},
+                                           HeaderCase{"Core24Bit", CoreDib(24), 0, 0, false}),
+                         [](const ::testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
 TEST(DibPaletteTest, TrueColourGetsTheThreeThreeTwoCube) {
     std::vector<uint8_t> dib = InfoDib(24, 0);
@@ -88,9 +87,8 @@ TEST(DibPaletteTest, TrueColourGetsTheThreeThreeTwoCube) {
     struct Entry {
         int index;
         int red, green, blue;
-    } expected[] = {{0, 0, 0, 0},        {7, 224, 0, 0},      {8, 0, 32, 0},
-                    {63, 224, 224, 0},   {64, 0, 0, 64},      {255, 224, 224, 192},
-                    {73, 32, 32, 64}};
+    } expected[] = {{0, 0, 0, 0},   {7, 224, 0, 0},       {8, 0, 32, 0},   {63, 224, 224, 0},
+                    {64, 0, 0, 64}, {255, 224, 224, 192}, {73, 32, 32, 64}};
     const PALETTEENTRY* entries = palette->palPalEntry;
     for (const Entry& e : expected) {
         EXPECT_EQ(entries[e.index].peRed, e.red) << e.index;
@@ -155,8 +153,7 @@ TEST(DibToBitmapTest, ColourDibBecomesBitmapOfItsSizeTopRowFirst) {
 
 TEST(DibToBitmapTest, GreyDibIsReadThroughItsRamp) {
     std::vector<uint8_t> dib = InfoDib(8, 256, 2, 1);
-    for (int i = 0; i < 256; ++i)
-        std::memset(dib.data() + 40 + 4 * i, i, 3);
+    for (int i = 0; i < 256; ++i) std::memset(dib.data() + 40 + 4 * i, i, 3);
     dib[40 + 1024] = 0;
     dib[40 + 1024 + 1] = 255;
 

@@ -67,8 +67,7 @@ int OpenDescriptors() {
     int count = 0;
     DIR* d = opendir("/proc/self/fd");
     while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.')
-            ++count;
+        if (e->d_name[0] != '.') ++count;
     closedir(d);
     return count;
 }
@@ -101,10 +100,8 @@ TEST_F(PackedDibTest, GrayscaleFiveWideGetsGreyRampAndPaddedRows) {
         ASSERT_EQ(entry[3], 0);
     }
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 5; ++x)
-            EXPECT_NEAR(dib.row(y)[x], 100, 1);
-        for (int x = 5; x < 8; ++x)
-            EXPECT_EQ(dib.row(y)[x], 0) << "pad byte " << x << " of row " << y;
+        for (int x = 0; x < 5; ++x) EXPECT_NEAR(dib.row(y)[x], 100, 1);
+        for (int x = 5; x < 8; ++x) EXPECT_EQ(dib.row(y)[x], 0) << "pad byte " << x << " of row " << y;
     }
 }
 
@@ -121,8 +118,7 @@ TEST_F(PackedDibTest, ColourRowsEndInZeroPadBytes) {
     EXPECT_EQ(h.clrUsed, 0u);
     EXPECT_EQ(dib.stride(), 1924u);
     EXPECT_EQ(dib.bits(), dib.block + 40);
-    for (int y = 0; y < 4; ++y)
-        EXPECT_EQ(dib.row(y)[1923], 0);
+    for (int y = 0; y < 4; ++y) EXPECT_EQ(dib.row(y)[1923], 0);
 }
 
 TEST_F(PackedDibTest, ColourPixelsAreStoredBlueGreenRed) {
@@ -142,8 +138,7 @@ TEST_F(PackedDibTest, ColourPixelsAreStoredBlueGreenRed) {
 
 TEST_F(PackedDibTest, TopRowOfThePictureIsTheLastRowOfTheBlock) {
     Image image(16, 16, 0x000000);
-    for (int x = 0; x < 16; ++x)
-        image.set(x, 0, 0xFFFFFF);
+    for (int x = 0; x < 16; ++x) image.set(x, 0, 0xFFFFFF);
     JpegOptions options;
     options.quality = 100;
     options.subsample420 = false;
@@ -188,8 +183,7 @@ TEST_F(PackedDibTest, EveryPixelIsTheLibraryOutputSwappedAndBottomUp) {
                             << "width " << width << " x " << x << " y " << y << " channel " << c;
                     }
                 }
-                for (size_t i = data; i < stride; ++i)
-                    ASSERT_EQ(row[i], 0) << "width " << width << " pad " << i;
+                for (size_t i = data; i < stride; ++i) ASSERT_EQ(row[i], 0) << "width " << width << " pad " << i;
             }
         }
     }
@@ -249,9 +243,7 @@ TEST_F(PackedDibTest, TruncatedScanDataStillGivesThePictureWithOneWarning) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
-TEST_F(PackedDibTest, MissingFileGivesNull) {
-    EXPECT_EQ(LoadJpsAsDib(dir.file("absent.jps").c_str()), nullptr);
-}
+TEST_F(PackedDibTest, MissingFileGivesNull) { EXPECT_EQ(LoadJpsAsDib(dir.file("absent.jps").c_str()), nullptr); }
 
 TEST_F(PackedDibTest, FileIsClosedOnReturn) {
     std::string path = Write("closed.jps", Image(8, 8, 0x101010));
@@ -266,8 +258,7 @@ TEST_F(PackedDibTest, WindowsPathIsAccepted) {
     std::string path = Write("back.jps", Image(8, 8, 0x101010));
     std::string windowsPath = path;
     for (char& c : windowsPath)
-        if (c == '/')
-            c = '\\';
+        if (c == '/') c = '\\';
     Dib dib;
     dib.block = LoadJpsAsDib(windowsPath.c_str());
     EXPECT_NE(dib.block, nullptr);

@@ -44,8 +44,7 @@ TEST(SwapRgbRowTest, EveryVariantMatchesTheByteLoopWithoutStrayAccess) {
             // Exactly as long as the pixels, so that the sanitizers see any
             // read or write past the row.
             std::vector<BYTE> source(3 * size_t(width));
-            for (size_t i = 0; i < source.size(); ++i)
-                source[i] = BYTE(i * 7 + i / 3);
+            for (size_t i = 0; i < source.size(); ++i) source[i] = BYTE(i * 7 + i / 3);
             std::vector<BYTE> target(source.size(), 0xEE);
             if (!v.swap(target.data(), source.data(), width)) {
                 EXPECT_EQ(target, std::vector<BYTE>(source.size(), 0xEE)) << v.name << " not run but wrote";

@@ -18,18 +18,17 @@ struct CodeCase {
 
 TEST(LanguageModuleCode, FollowsThePrimaryLanguageAndTheChineseScript) {
     const CodeCase cases[] = {
-        {0x0000, "en"}, {0x0400, "en"},  // neutral
+        {0x0000, "en"},    {0x0400, "en"},                        // neutral
         {0x0409, nullptr}, {0x0809, nullptr}, {0x0009, nullptr},  // English: built in
-        {0x0407, "de"}, {0x0807, "de"}, {0x0C07, "de"},
-        {0x0404, "zt"}, {0x0804, "zh"}, {0x0C04, "zh"}, {0x1004, "zh"}, {0x1404, "zh"}, {0x0004, "zh"},
-        {0x041A, "hr"}, {0x0C1A, "hr"}, {0x081A, "hr"},  // Serbian shares Croatian's
-        {0x0402, "bg"}, {0x0405, "cs"}, {0x0406, "da"}, {0x0408, "el"}, {0x040A, "es"},
-        {0x040B, "fi"}, {0x040C, "fr"}, {0x040E, "hu"}, {0x040F, "is"}, {0x0410, "it"},
-        {0x0411, "ja"}, {0x0412, "ko"}, {0x0413, "nl"}, {0x0414, "no"}, {0x0415, "pl"},
-        {0x0416, "pt"}, {0x0418, "ro"}, {0x0419, "ru"}, {0x041B, "sk"}, {0x041D, "sv"},
-        {0x041F, "tr"}, {0x0424, "sl"},
-        {0x0401, nullptr}, {0x0403, nullptr}, {0x040D, nullptr}, {0x0417, nullptr},
-        {0x041C, nullptr}, {0x041E, nullptr}, {0x0420, nullptr}, {0x0423, nullptr},
+        {0x0407, "de"},    {0x0807, "de"},    {0x0C07, "de"},    {0x0404, "zt"},    {0x0804, "zh"},
+        {0x0C04, "zh"},    {0x1004, "zh"},    {0x1404, "zh"},    {0x0004, "zh"},    {0x041A, "hr"},
+        {0x0C1A, "hr"},    {0x081A, "hr"},  // Serbian shares Croatian's
+        {0x0402, "bg"},    {0x0405, "cs"},    {0x0406, "da"},    {0x0408, "el"},    {0x040A, "es"},
+        {0x040B, "fi"},    {0x040C, "fr"},    {0x040E, "hu"},    {0x040F, "is"},    {0x0410, "it"},
+        {0x0411, "ja"},    {0x0412, "ko"},    {0x0413, "nl"},    {0x0414, "no"},    {0x0415, "pl"},
+        {0x0416, "pt"},    {0x0418, "ro"},    {0x0419, "ru"},    {0x041B, "sk"},    {0x041D, "sv"},
+        {0x041F, "tr"},    {0x0424, "sl"},    {0x0401, nullptr}, {0x0403, nullptr}, {0x040D, nullptr},
+        {0x0417, nullptr}, {0x041C, nullptr}, {0x041E, nullptr}, {0x0420, nullptr}, {0x0423, nullptr},
         {0x0425, nullptr}, {0x0436, nullptr}, {0x03FF, nullptr}, {0xFFFF, nullptr},
     };
     for (const CodeCase& c : cases) {

@@ -181,7 +181,8 @@ TEST(BadFileCatalogue, EveryFileHasItsExpectationAndEveryClassIsThere) {
         EXPECT_TRUE(std::count(names.begin(), names.end(), Stem(file) + ".expect")) << file;
     for (const std::string& name : names) {
         if (Extension(name) != "expect") continue;
-        bool found = std::any_of(files.begin(), files.end(), [&](const std::string& f) { return Stem(f) == Stem(name); });
+        bool found =
+            std::any_of(files.begin(), files.end(), [&](const std::string& f) { return Stem(f) == Stem(name); });
         EXPECT_TRUE(found) << name << " names no file";
     }
     size_t bmp = std::count_if(files.begin(), files.end(), [](const std::string& f) { return Extension(f) == "bmp"; });

@@ -75,8 +75,8 @@ protected:
         ovtest::WriteBmp24(dir.file("plain.bmp"), ovtest::Image(7, 5, 0x336699));
         paths.push_back(dir.file("plain.bmp"));
         const std::string seeds = ovtest::SourceDir() + "/tests/fuzz/seeds/bmp/";
-        for (const char* seed : {"info_8bit_grey_ramp.bmp", "info_rle8.bmp", "info_rle4.bmp", "core_1bit.bmp",
-                                 "v5_32bit_bitfields.bmp"})
+        for (const char* seed :
+             {"info_8bit_grey_ramp.bmp", "info_rle8.bmp", "info_rle4.bmp", "core_1bit.bmp", "v5_32bit_bitfields.bmp"})
             paths.push_back(Copy(seeds + seed, seed));
         const std::string bad = ovtest::SourceDir() + "/tests/corpus/bad/";
         for (const char* file : {"jpeg_truncated_in_scan.jps", "bmp_rle_run_past_row.bmp", "bmp_truncated_at_1083.bmp",

@@ -144,8 +144,8 @@ TEST_F(FuzzSeeds, EveryPictureSeedLoadsAsFileAndAsPackedDib) {
         table.limit = dib.size();
         ASSERT_TRUE(ov::dib::ParseLayout(reinterpret_cast<const uint8_t*>(dib.data()), dib.size(), table, &layout))
             << name;
-        HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, dib.data() + layout.tableEnd, info,
-                                        DIB_RGB_COLORS);
+        HBITMAP bitmap =
+            CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, dib.data() + layout.tableEnd, info, DIB_RGB_COLORS);
         ReleaseDC(NULL, screen);
         EXPECT_NE(bitmap, nullptr) << name;
         if (bitmap) DeleteObject(bitmap);

@@ -37,8 +37,7 @@ void WritePictures(Scenario& s) {
 
 // Which of the pictures both eyes show, by colour; "?" for none.
 std::string Shown(const Image& capture) {
-    if (capture.width != 1280)
-        return "no capture";
+    if (capture.width != 1280) return "no capture";
     for (const Picture& p : kPictures) {
         bool both = true;
         for (int x : {320, 960}) {
@@ -46,16 +45,14 @@ std::string Shown(const Image& capture) {
             for (int shift : {16, 8, 0})
                 both = both && std::abs(int((c >> shift) & 0xFF) - int((p.colour >> shift) & 0xFF)) <= 12;
         }
-        if (both)
-            return p.name;
+        if (both) return p.name;
     }
     return "?";
 }
 
 size_t Count(const std::string& text, const std::string& piece) {
     size_t n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
     return n;
 }
 
@@ -72,8 +69,7 @@ protected:
     }
     std::vector<std::string> ShownSequence() {
         std::vector<std::string> shown;
-        for (const std::string& path : captures)
-            shown.push_back(Shown(ReadCapture(path)));
+        for (const std::string& path : captures) shown.push_back(Shown(ReadCapture(path)));
         return shown;
     }
 };

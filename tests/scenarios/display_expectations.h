@@ -26,7 +26,6 @@ inline uint32_t Widen565(uint32_t rgb) {
     return r << 16 | g << 8 | b;
 }
 
-
 // A JPS file holds the right eye first; the picture surface holds the left
 // eye first. Columns no copy reaches stay black.
 inline Image JpsSurface(const Image& picture) {
@@ -63,8 +62,7 @@ inline Image ExpectedRightEye(const Image& surface) {
 inline Image EyeOf(const Image& capture, bool right) {
     Image eye(kEyeWidth, kEyeHeight);
     for (int y = 0; y < kEyeHeight; ++y)
-        for (int x = 0; x < kEyeWidth; ++x)
-            eye.set(x, y, capture.at(x + (right ? kEyeWidth : 0), y));
+        for (int x = 0; x < kEyeWidth; ++x) eye.set(x, y, capture.at(x + (right ? kEyeWidth : 0), y));
     return eye;
 }
 
@@ -88,15 +86,13 @@ inline std::string Differences(const Image& actual, const Image& expected) {
             }
         }
     }
-    if (count == 0)
-        return std::string();
+    if (count == 0) return std::string();
     return std::to_string(count) + " pixels differ; " + first.str();
 }
 
 inline Image ReadCapture(const std::string& path) {
     Image image;
-    if (!ovtest::ReadPng(path, &image))
-        image = Image();
+    if (!ovtest::ReadPng(path, &image)) image = Image();
     return image;
 }
 

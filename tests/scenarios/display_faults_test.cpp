@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, DisplaySetupFaultTest,
                          [](const ::testing::TestParamInfo<SetupFault>& info) {
                              std::string name = info.param.fault;
                              for (char& ch : name)
-                                 if (ch == '.')
-                                     ch = '_';
+                                 if (ch == '.') ch = '_';
                              return name;
                          });
 
@@ -100,15 +99,19 @@ TEST(DisplayFaultsTest, SurfaceFailureWhileBrowsingKeepsThePreviousPicture) {
     ovtest::WriteBmp24(s.path("b.bmp"), Image(1280, 480, 0xC08040));
     // The first off-screen surface is the first picture; the second is b.bmp's.
     s.env("OCULVIEW_FAULTS", "CreateSurface.offscreen@2")
-        .script("eyes " + s.work("before.png") + "\n"
+        .script("eyes " + s.work("before.png") +
+                "\n"
                 "key NEXT\n"
-                "eyes " + s.work("after.png") + "\n"
+                "eyes " +
+                s.work("after.png") +
+                "\n"
                 "key ESCAPE\n");
     RunResult result = s.run();
     ASSERT_EQ(result.exitStatus, 0) << result.describe();
 
     // The layer fails the call with DDERR_OUTOFMEMORY.
-    std::string expected = "Can't create surface : "
+    std::string expected =
+        "Can't create surface : "
         "DDERR_OUTOFMEMORY - DirectDraw does not have enough memory to perform the operation\n"
         "Can't load bitmap\n";
     EXPECT_NE(result.debugOutput.find(expected), std::string::npos) << result.debugOutput;

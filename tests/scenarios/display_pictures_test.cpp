@@ -84,16 +84,14 @@ TEST(DisplayPicturesTest, OddWidthShowsItsLastColumnToNeitherEye) {
     Scenario s;
     Image picture = ovtest::CoordinateImage(641, 480);
     // A column that must not appear anywhere.
-    for (int y = 0; y < 480; ++y)
-        picture.set(640, y, 0xFFFFFF);
+    for (int y = 0; y < 480; ++y) picture.set(640, y, 0xFFFFFF);
     ovtest::WriteBmp24(s.path("odd.bmp"), picture);
 
     RunResult result;
     Image capture = ShowFirstPicture(s, &result);
     ASSERT_EQ(result.exitStatus, 0) << result.describe();
     ExpectEyes(capture, picture);
-    for (int y = 0; y < 480; ++y)
-        ASSERT_NE(capture.at(1279, y), 0xFFFFFFu) << y;
+    for (int y = 0; y < 480; ++y) ASSERT_NE(capture.at(1279, y), 0xFFFFFFu) << y;
 }
 
 TEST(DisplayPicturesTest, JpsOneColumnWiderDropsItsLastColumn) {
@@ -143,15 +141,13 @@ TEST(DisplayPicturesTest, EmptyFolderShowsTheNoPictureTextInBothEyes) {
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
             uint32_t c = left.at(x, y);
-            if (c == 0)
-                continue;
+            if (c == 0) continue;
             // Transparent text: only white glyph pixels (and their smoothed
             // edges, grey) stand on the black.
             uint32_t r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
             ASSERT_TRUE(r == g || (r > g ? r - g : g - r) < 16) << std::hex << c;
             (void)b;
-            if (c == 0xFFFFFF)
-                ++white;
+            if (c == 0xFFFFFF) ++white;
             minX = std::min(minX, x);
             minY = std::min(minY, y);
         }
@@ -168,13 +164,20 @@ TEST(DisplayPicturesTest, NameOverlayStaysOnTheLeftEyeUntilTheNextPicture) {
     Image black(1280, 480, 0x000000), grey(1280, 480, 0x808080);
     ovtest::WriteBmp24(s.path("a.bmp"), black);
     ovtest::WriteBmp24(s.path("b.bmp"), grey);
-    s.script("key F1\n"
-             "eyes " + s.work("overlay.png") + "\n"
-             "wait 5000\n"
-             "eyes " + s.work("later.png") + "\n"
-             "key NEXT\n"
-             "eyes " + s.work("next.png") + "\n"
-             "key ESCAPE\n");
+    s.script(
+        "key F1\n"
+        "eyes " +
+        s.work("overlay.png") +
+        "\n"
+        "wait 5000\n"
+        "eyes " +
+        s.work("later.png") +
+        "\n"
+        "key NEXT\n"
+        "eyes " +
+        s.work("next.png") +
+        "\n"
+        "key ESCAPE\n");
     RunResult result = s.run();
     ASSERT_EQ(result.exitStatus, 0) << result.describe();
 

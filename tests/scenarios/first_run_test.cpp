@@ -33,33 +33,47 @@ std::string ModuleScript(const LanguageModule& m, const std::string& logoPath) {
     std::string rc;
     rc += "IDB_OCULLOGO BITMAP \"" + logoPath + "\"\n";
     if (m.templates) {
-        rc += "101 DIALOG 0, 0, 271, 98\n"
-              "STYLE 0x80C80080\n"
-              "CAPTION \"" + m.tag + " 101\"\n"
-              "FONT 8, \"MS Sans Serif\"\n"
-              "BEGIN\n"
-              "    DEFPUSHBUTTON \"Ja\", 1, 64, 79, 50, 14\n"
-              "    PUSHBUTTON \"Abbrechen\", 2, 157, 79, 50, 14\n"
-              "    CONTROL \"IDB_OCULLOGO\", -1, \"Static\", 0x5080180E, 14, 7, 243, 36\n"
-              "    LTEXT \"" + m.tag + " Frage\", -1, 14, 53, 243, 8\n"
-              "END\n"
-              "103 DIALOG 0, 0, 271, 111\n"
-              "STYLE 0x80C80080\n"
-              "CAPTION \"" + m.tag + " 103\"\n"
-              "FONT 8, \"MS Sans Serif\"\n"
-              "BEGIN\n"
-              "    DEFPUSHBUTTON \"OK\", 1, 111, 90, 50, 14\n"
-              "    CONTROL \"IDB_OCULLOGO\", -1, \"Static\", 0x5080180E, 14, 7, 243, 36\n"
-              "    CTEXT \"" + m.tag + " Hinweis\", -1, 7, 49, 257, 29\n"
-              "END\n";
+        rc +=
+            "101 DIALOG 0, 0, 271, 98\n"
+            "STYLE 0x80C80080\n"
+            "CAPTION \"" +
+            m.tag +
+            " 101\"\n"
+            "FONT 8, \"MS Sans Serif\"\n"
+            "BEGIN\n"
+            "    DEFPUSHBUTTON \"Ja\", 1, 64, 79, 50, 14\n"
+            "    PUSHBUTTON \"Abbrechen\", 2, 157, 79, 50, 14\n"
+            "    CONTROL \"IDB_OCULLOGO\", -1, \"Static\", 0x5080180E, 14, 7, 243, 36\n"
+            "    LTEXT \"" +
+            m.tag +
+            " Frage\", -1, 14, 53, 243, 8\n"
+            "END\n"
+            "103 DIALOG 0, 0, 271, 111\n"
+            "STYLE 0x80C80080\n"
+            "CAPTION \"" +
+            m.tag +
+            " 103\"\n"
+            "FONT 8, \"MS Sans Serif\"\n"
+            "BEGIN\n"
+            "    DEFPUSHBUTTON \"OK\", 1, 111, 90, 50, 14\n"
+            "    CONTROL \"IDB_OCULLOGO\", -1, \"Static\", 0x5080180E, 14, 7, 243, 36\n"
+            "    CTEXT \"" +
+            m.tag +
+            " Hinweis\", -1, 7, 49, 257, 29\n"
+            "END\n";
     }
     if (m.version) {
         std::string v = m.version;
-        rc += "1 VERSIONINFO\n"
-              "FILEVERSION " + v + "\n"
-              "PRODUCTVERSION " + v + "\n"
-              "BEGIN\n"
-              "END\n";
+        rc +=
+            "1 VERSIONINFO\n"
+            "FILEVERSION " +
+            v +
+            "\n"
+            "PRODUCTVERSION " +
+            v +
+            "\n"
+            "BEGIN\n"
+            "END\n";
     }
     return rc;
 }
@@ -70,16 +84,13 @@ void BuildModule(Scenario& s, const std::string& folder, const std::string& name
     ovtest::WriteBmp24(logo, ovtest::Image(360, 54, 0x336699));
     std::string script = s.work(name + ".rc");
     ovtest::WriteFile(script, ModuleScript(m, logo));
-    std::string command =
-        ovtest::RescompBinary() + " --dll '" + script + "' -o '" + folder + "/" + name + "' 2>&1";
+    std::string command = ovtest::RescompBinary() + " --dll '" + script + "' -o '" + folder + "/" + name + "' 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     ASSERT_TRUE(ovtest::FileExists(folder + "/" + name)) << command;
 }
 
-void BuildModule(Scenario& s, const std::string& name, const LanguageModule& m) {
-    BuildModule(s, s.folder(), name, m);
-}
+void BuildModule(Scenario& s, const std::string& name, const LanguageModule& m) { BuildModule(s, s.folder(), name, m); }
 
 // The autostart entry an installer leaves behind.
 std::string PlaceRunEntry(Scenario& s) {

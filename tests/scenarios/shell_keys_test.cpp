@@ -25,9 +25,7 @@ protected:
         ovtest::WriteBmp24(s_.path("c.bmp"), Image(64, 32, kBlue));
     }
     // A script line that captures both eyes, and later the left eye's colour.
-    std::string Eyes(const std::string& name) {
-        return "eyes " + s_.work(name + ".png") + "\n";
-    }
+    std::string Eyes(const std::string& name) { return "eyes " + s_.work(name + ".png") + "\n"; }
     uint32_t Shown(const std::string& name) {
         Image eyes;
         if (!ovtest::ReadPng(s_.work(name + ".png"), &eyes)) return 0xDEADBEEF;
@@ -45,9 +43,9 @@ protected:
 };
 
 TEST_F(Browsing, PageKeysHomeAndEndMoveAndBeepAtTheBounds) {
-    RunResult r = Run(Eyes("start") + "key NEXT\n" + Eyes("next") + "key END\n" + Eyes("end") +
-                      "key NEXT\n" + Eyes("past-end") + "key HOME\n" + Eyes("home") + "key PRIOR\n" +
-                      Eyes("before-first") + "key HOME\nkey END\nkey END\nkey PRIOR\n" + Eyes("prior"));
+    RunResult r = Run(Eyes("start") + "key NEXT\n" + Eyes("next") + "key END\n" + Eyes("end") + "key NEXT\n" +
+                      Eyes("past-end") + "key HOME\n" + Eyes("home") + "key PRIOR\n" + Eyes("before-first") +
+                      "key HOME\nkey END\nkey END\nkey PRIOR\n" + Eyes("prior"));
     EXPECT_EQ(Shown("start"), kRed);
     EXPECT_EQ(Shown("next"), kGreen);
     EXPECT_EQ(Shown("end"), kBlue);

@@ -32,11 +32,11 @@ TEST(ComparePictureNames, FoldsOnlyAsciiLettersAndComparesUnsignedBytes) {
     const Case cases[] = {
         {"A.bmp", "a.BMP", 0},
         {"b.JPS", "A.bmp", 1},
-        {"_x.jps", "a.jps", -1},   // '_' lies between the upper and lower case letters
-        {"_x.jps", "Z.jps", -1},   // and Z folds to z, after it
+        {"_x.jps", "a.jps", -1},  // '_' lies between the upper and lower case letters
+        {"_x.jps", "Z.jps", -1},  // and Z folds to z, after it
         {"1.jps", "_x.jps", -1},
-        {"a.jps", "a.jpsx", -1},   // a prefix sorts first
-        {"z.jps", "\xC3\xA9.jps", -1},  // bytes above 127 are large, not negative
+        {"a.jps", "a.jpsx", -1},               // a prefix sorts first
+        {"z.jps", "\xC3\xA9.jps", -1},         // bytes above 127 are large, not negative
         {"\xC3\x89.jps", "\xC3\xA9.jps", -1},  // no folding outside A to Z
     };
     for (const Case& c : cases) {

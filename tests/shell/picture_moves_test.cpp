@@ -24,11 +24,16 @@ struct MoveCase {
 
 int RunMove(Move move) {
     switch (move) {
-    case Previous: return PreviousPicture();
-    case Next: return NextPicture();
-    case First: return FirstPicture();
-    case Last: return LastPicture();
-    case Advance: return AdvancePicture();
+    case Previous:
+        return PreviousPicture();
+    case Next:
+        return NextPicture();
+    case First:
+        return FirstPicture();
+    case Last:
+        return LastPicture();
+    case Advance:
+        return AdvancePicture();
     }
     return -1;
 }

@@ -192,7 +192,8 @@ Image CoordinateImage(int width, int height) {
     Image image(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.set(x, y, uint32_t(x & 255) << 16 | uint32_t(y & 255) << 8 | uint32_t(((x >> 8) * 16 + (y >> 8)) & 255));
+            image.set(x, y,
+                      uint32_t(x & 255) << 16 | uint32_t(y & 255) << 8 | uint32_t(((x >> 8) * 16 + (y >> 8)) & 255));
     return image;
 }
 

@@ -76,28 +76,40 @@ struct JsonReader {
             if (i >= s.size()) return false;
             char e = s[i++];
             switch (e) {
-                case 'n': out->push_back('\n'); break;
-                case 't': out->push_back('\t'); break;
-                case 'r': out->push_back('\r'); break;
-                case 'b': out->push_back('\b'); break;
-                case 'f': out->push_back('\f'); break;
-                case 'u': {
-                    if (i + 4 > s.size()) return false;
-                    unsigned code = unsigned(std::strtoul(s.substr(i, 4).c_str(), nullptr, 16));
-                    i += 4;
-                    if (code >= 0xD800 && code < 0xDC00 && i + 6 <= s.size() && s[i] == '\\' && s[i + 1] == 'u') {
-                        unsigned low = unsigned(std::strtoul(s.substr(i + 2, 4).c_str(), nullptr, 16));
-                        i += 6;
-                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    }
-                    // U+DC80 to U+DCFF alone stand for a byte that is not UTF-8.
-                    if (code >= 0xDC80 && code <= 0xDCFF)
-                        out->push_back(char(code - 0xDC00));
-                    else
-                        AppendUtf8(*out, code);
-                    break;
+            case 'n':
+                out->push_back('\n');
+                break;
+            case 't':
+                out->push_back('\t');
+                break;
+            case 'r':
+                out->push_back('\r');
+                break;
+            case 'b':
+                out->push_back('\b');
+                break;
+            case 'f':
+                out->push_back('\f');
+                break;
+            case 'u': {
+                if (i + 4 > s.size()) return false;
+                unsigned code = unsigned(std::strtoul(s.substr(i, 4).c_str(), nullptr, 16));
+                i += 4;
+                if (code >= 0xD800 && code < 0xDC00 && i + 6 <= s.size() && s[i] == '\\' && s[i + 1] == 'u') {
+                    unsigned low = unsigned(std::strtoul(s.substr(i + 2, 4).c_str(), nullptr, 16));
+                    i += 6;
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 }
-                default: out->push_back(e); break;
+                // U+DC80 to U+DCFF alone stand for a byte that is not UTF-8.
+                if (code >= 0xDC80 && code <= 0xDCFF)
+                    out->push_back(char(code - 0xDC00));
+                else
+                    AppendUtf8(*out, code);
+                break;
+            }
+            default:
+                out->push_back(e);
+                break;
             }
         }
         return false;
@@ -141,8 +153,10 @@ bool ParseTraceLine(const std::string& line, TraceLine* result) {
                 // true, false, null
                 while (r.i < line.size() && std::isalpha(static_cast<unsigned char>(line[r.i]))) ++r.i;
                 std::string word = line.substr(start, r.i - start);
-                if (word == "true" || word == "false") result->numbers[key] = word == "true";
-                else if (word != "null") return false;
+                if (word == "true" || word == "false")
+                    result->numbers[key] = word == "true";
+                else if (word != "null")
+                    return false;
             } else {
                 long long value = std::strtoll(line.c_str() + start, nullptr, 10);
                 if (key == "t") result->t = value;
@@ -310,8 +324,10 @@ RunResult Scenario::run() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.exitStatus = 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.exitStatus = 128 + WTERMSIG(status);
 
     result.stdErr = ReadFile(stderrPath);
     result.debugOutput = ReadFile(debugPath);

@@ -133,8 +133,10 @@ bool HeadlessDevice::execute(const script::Command& command) {
         return false;
     case script::Op::Eyes:
         if (!CaptureEyes(frame_.get(), command.path, &error)) {
-            if (error.empty()) TraceEvent("eyes-unavailable");
-            else std::fprintf(stderr, "oculview: script line %d: %s\n", command.line, error.c_str());
+            if (error.empty())
+                TraceEvent("eyes-unavailable");
+            else
+                std::fprintf(stderr, "oculview: script line %d: %s\n", command.line, error.c_str());
         }
         return false;
     case script::Op::Screen:
@@ -146,8 +148,8 @@ bool HeadlessDevice::execute(const script::Command& command) {
         return true;
     case script::Op::Click:
         if (!input::ClickControl(command.id))
-            std::fprintf(stderr, "oculview: script line %d: no dialog or message box has a button %d\n",
-                         command.line, command.id);
+            std::fprintf(stderr, "oculview: script line %d: no dialog or message box has a button %d\n", command.line,
+                         command.id);
         return true;
     case script::Op::Close:
         input::CloseActiveWindow();

@@ -136,10 +136,9 @@ bool KeyFromName(std::string_view name, unsigned* vk) {
         const char* name;
         unsigned vk;
     } kNames[] = {
-        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"PRIOR", VK_PRIOR}, {"NEXT", VK_NEXT},
-        {"HOME", VK_HOME},     {"END", VK_END},       {"DELETE", VK_DELETE}, {"TAB", VK_TAB},
-        {"SPACE", VK_SPACE},   {"LEFT", VK_LEFT},     {"RIGHT", VK_RIGHT}, {"UP", VK_UP},
-        {"DOWN", VK_DOWN},
+        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"PRIOR", VK_PRIOR}, {"NEXT", VK_NEXT},   {"HOME", VK_HOME},
+        {"END", VK_END},       {"DELETE", VK_DELETE}, {"TAB", VK_TAB},     {"SPACE", VK_SPACE}, {"LEFT", VK_LEFT},
+        {"RIGHT", VK_RIGHT},   {"UP", VK_UP},         {"DOWN", VK_DOWN},
     };
     for (const auto& n : kNames) {
         if (name == n.name) {

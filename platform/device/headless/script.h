@@ -14,19 +14,19 @@ enum class Op { Key, Click, Close, Mouse, Wait, Eyes, Screen };
 
 struct Command {
     Op op = Op::Close;
-    int line = 0;       // 1-based line in the script
-    unsigned vk = 0;    // Key
-    int id = 0;         // Click
-    int x = 0, y = 0;   // Mouse
-    uint64_t ms = 0;    // Wait
-    std::string path;   // Eyes, Screen
+    int line = 0;      // 1-based line in the script
+    unsigned vk = 0;   // Key
+    int id = 0;        // Click
+    int x = 0, y = 0;  // Mouse
+    uint64_t ms = 0;   // Wait
+    std::string path;  // Eyes, Screen
 };
 
 struct ParseResult {
     bool ok = false;
     std::vector<Command> commands;
-    int errorLine = 0;   // the offending line when !ok
-    std::string error;   // what is wrong with it, without the line number
+    int errorLine = 0;  // the offending line when !ok
+    std::string error;  // what is wrong with it, without the line number
 };
 
 // Pure: no I/O, no global state, any bytes accepted.

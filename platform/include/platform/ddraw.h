@@ -63,7 +63,9 @@
 #define DDPF_PALETTEINDEXED8 0x00000020L
 #define DDPF_RGB 0x00000040L
 
-typedef struct _DDCOLORKEY { DWORD dwColorSpaceLowValue, dwColorSpaceHighValue; } DDCOLORKEY;
+typedef struct _DDCOLORKEY {
+    DWORD dwColorSpaceLowValue, dwColorSpaceHighValue;
+} DDCOLORKEY;
 
 typedef struct _DDSCAPS2 {
     DWORD dwCaps;
@@ -166,8 +168,7 @@ protected:
 
 struct IDirectDrawSurface4 : IUnknown {
     virtual HRESULT GetAttachedSurface(LPDDSCAPS2 caps, IDirectDrawSurface4** surface) = 0;
-    virtual HRESULT Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags,
-                        LPDDBLTFX fx) = 0;
+    virtual HRESULT Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) = 0;
     virtual HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 desc) = 0;
     virtual HRESULT GetDC(HDC* dc) = 0;
     virtual HRESULT ReleaseDC(HDC dc) = 0;

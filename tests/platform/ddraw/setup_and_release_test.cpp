@@ -82,7 +82,7 @@ TEST_F(DirectDrawTest, EveryFaultFailsItsCall) {
         ov::SetFaults(c.fault);
         const HRESULT hr = InitDisplay();
         EXPECT_TRUE(FAILED(hr));
-        const bool reached[] = {first != nullptr, dd != nullptr, ov::ddraw::InExclusiveMode(),
+        const bool reached[] = {first != nullptr,       dd != nullptr,    ov::ddraw::InExclusiveMode(),
                                 ov::DisplayModeIsSet(), front != nullptr, back != nullptr};
         for (int step = 1; step <= 6; ++step) EXPECT_EQ(reached[step - 1], step < c.failingStep) << "step " << step;
         ReleaseAll();
@@ -391,8 +391,8 @@ TEST(DirectDrawExitTest, ExitInExclusiveModeRestoresTheDesktopBeforeTheExitLine)
             wc.lpfnWndProc = DefWindowProcA;
             wc.lpszClassName = "DirectDrawExit";
             RegisterClassA(&wc);
-            HWND window = CreateWindowExA(0, "DirectDrawExit", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                                          nullptr, nullptr);
+            HWND window =
+                CreateWindowExA(0, "DirectDrawExit", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
             LPDIRECTDRAW first = nullptr;
             LPDIRECTDRAW4 dd = nullptr;
             DirectDrawCreate(nullptr, &first, nullptr);

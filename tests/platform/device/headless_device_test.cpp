@@ -78,11 +78,8 @@ TEST(HeadlessClock, WithoutAScriptTheRealClockRuns) {
 TEST_F(TracedTest, ExhaustedScriptEndsTheRunWithStatus3) {
     HeadlessDevice device(800, 600, Commands("wait 250\n"));
     SetDeviceForTesting(&device);
-    EXPECT_EXIT(
-        {
-            device.waitForInput(kNoDeadline);
-        },
-        ::testing::ExitedWithCode(kScriptEndedStatus), "script has ended");
+    EXPECT_EXIT({ device.waitForInput(kNoDeadline); }, ::testing::ExitedWithCode(kScriptEndedStatus),
+                "script has ended");
     std::vector<ovtest::TraceLine> lines = trace();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().event, "script-ended");
@@ -112,8 +109,7 @@ TEST(HeadlessScript, BadScriptStopsTheRunWithStatus2NamingTheLine) {
     const std::string path = dir.file("script.txt");
     ovtest::WriteFile(path, "# start\nkey NEXT\nfly away\nkey ESCAPE\n");
     setenv("OCULVIEW_SCRIPT", path.c_str(), 1);
-    EXPECT_EXIT(CreateHeadlessDevice(), ::testing::ExitedWithCode(kScriptErrorStatus),
-                "line 3: unknown command 'fly'");
+    EXPECT_EXIT(CreateHeadlessDevice(), ::testing::ExitedWithCode(kScriptErrorStatus), "line 3: unknown command 'fly'");
     setenv("OCULVIEW_SCRIPT", dir.file("missing.txt").c_str(), 1);
     EXPECT_EXIT(CreateHeadlessDevice(), ::testing::ExitedWithCode(kScriptErrorStatus), "missing.txt.*cannot be read");
     unsetenv("OCULVIEW_SCRIPT");
@@ -125,10 +121,17 @@ TEST(HeadlessScreen, SizeFromTheEnvironment) {
         bool ok;
         int width, height;
     } cases[] = {
-        {"1920x1080", true, 1920, 1080}, {"640X480", true, 640, 480}, {"1x1", true, 1, 1},
-        {"16384x16384", true, 16384, 16384}, {"0x480", false, 0, 0},   {"640x", false, 0, 0},
-        {"640*480", false, 0, 0},        {"640x480x16", false, 0, 0}, {"99999x2", false, 0, 0},
-        {"-640x480", false, 0, 0},       {"", false, 0, 0},
+        {"1920x1080", true, 1920, 1080},
+        {"640X480", true, 640, 480},
+        {"1x1", true, 1, 1},
+        {"16384x16384", true, 16384, 16384},
+        {"0x480", false, 0, 0},
+        {"640x", false, 0, 0},
+        {"640*480", false, 0, 0},
+        {"640x480x16", false, 0, 0},
+        {"99999x2", false, 0, 0},
+        {"-640x480", false, 0, 0},
+        {"", false, 0, 0},
     };
     for (const auto& c : cases) {
         int w = -1, h = -1;

@@ -61,11 +61,11 @@ TEST_F(ScreenCapture, ShowsTheDesktopWithTheProgramsWindow) {
     ASSERT_EQ(image.height, 400);
     EXPECT_EQ(image.at(0, 0), screen::kDesktopColor);
     EXPECT_EQ(image.at(99, 50), screen::kDesktopColor);
-    EXPECT_EQ(image.at(100, 50), 0x000000u);   // the window's background
+    EXPECT_EQ(image.at(100, 50), 0x000000u);  // the window's background
     EXPECT_EQ(image.at(299, 169), 0x000000u);
     EXPECT_EQ(image.at(300, 169), screen::kDesktopColor);
     EXPECT_EQ(image.at(299, 170), screen::kDesktopColor);
-    EXPECT_EQ(image.at(110, 60), 0xFF0000u);   // the red box at its window position
+    EXPECT_EQ(image.at(110, 60), 0xFF0000u);  // the red box at its window position
     EXPECT_EQ(image.at(159, 89), 0xFF0000u);
     EXPECT_EQ(image.at(160, 90), 0x000000u);
     // The text's full-coverage pixels are exactly green, below and right of (120, 120).
@@ -97,13 +97,13 @@ TEST_F(ScreenCapture, DrawsALayerBoxWithCaptionButtonsAndText) {
     box.caption = "Caption";
     box.clientOrigin = POINT{20 + user::kFrameWidth, 10 + user::kFrameWidth + user::kCaptionHeight};
     box.closeBox = RECT{196, 15, 214, 29};
-    box.controls.push_back({1, user::ControlKind::DefPushButton, RECT{10, 60, 80, 84}, "OK", BS_DEFPUSHBUTTON,
-                            nullptr, true, false, {}});
-    box.controls.push_back({2, user::ControlKind::PushButton, RECT{100, 60, 170, 84}, "Cancel", BS_PUSHBUTTON,
-                            nullptr, false, false, {}});
+    box.controls.push_back(
+        {1, user::ControlKind::DefPushButton, RECT{10, 60, 80, 84}, "OK", BS_DEFPUSHBUTTON, nullptr, true, false, {}});
+    box.controls.push_back(
+        {2, user::ControlKind::PushButton, RECT{100, 60, 170, 84}, "Cancel", BS_PUSHBUTTON, nullptr, false, false, {}});
     // One line high, two lines of text: the second goes on below.
-    box.controls.push_back({-1, user::ControlKind::Text, RECT{30, 5, 190, 13}, "one two", SS_LEFT, nullptr, false,
-                            false, {"one", "two"}});
+    box.controls.push_back(
+        {-1, user::ControlKind::Text, RECT{30, 5, 190, 13}, "one two", SS_LEFT, nullptr, false, false, {"one", "two"}});
     box.controls.push_back(
         {-1, user::ControlKind::Bitmap, RECT{5, 5, 15, 13}, "", SS_BITMAP | SS_SUNKEN, logo.get(), false, false, {}});
 

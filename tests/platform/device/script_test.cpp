@@ -58,10 +58,26 @@ TEST(ScriptParser, KeyNames) {
         const char* name;
         unsigned vk;
     } cases[] = {
-        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"F1", VK_F1},     {"F12", VK_F12},     {"PRIOR", VK_PRIOR},
-        {"NEXT", VK_NEXT},     {"HOME", VK_HOME},     {"END", VK_END},   {"DELETE", VK_DELETE}, {"TAB", VK_TAB},
-        {"SPACE", VK_SPACE},   {"LEFT", VK_LEFT},     {"RIGHT", VK_RIGHT}, {"UP", VK_UP},     {"DOWN", VK_DOWN},
-        {"A", 'A'},            {"Z", 'Z'},            {"y", 'Y'},        {"0", '0'},          {"9", '9'},
+        {"RETURN", VK_RETURN},
+        {"ESCAPE", VK_ESCAPE},
+        {"F1", VK_F1},
+        {"F12", VK_F12},
+        {"PRIOR", VK_PRIOR},
+        {"NEXT", VK_NEXT},
+        {"HOME", VK_HOME},
+        {"END", VK_END},
+        {"DELETE", VK_DELETE},
+        {"TAB", VK_TAB},
+        {"SPACE", VK_SPACE},
+        {"LEFT", VK_LEFT},
+        {"RIGHT", VK_RIGHT},
+        {"UP", VK_UP},
+        {"DOWN", VK_DOWN},
+        {"A", 'A'},
+        {"Z", 'Z'},
+        {"y", 'Y'},
+        {"0", '0'},
+        {"9", '9'},
     };
     for (const auto& c : cases) {
         unsigned vk = 0;

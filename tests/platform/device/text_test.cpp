@@ -74,11 +74,13 @@ TEST(Text, Utf8IsDecodedAndBadBytesReadAsReplacement) {
         {"A\xC3\xA9", {0x41, 0xE9}},
         {"\xE2\x82\xAC", {0x20AC}},
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3", {0xFFFD}},                        // truncated
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},            // overlong
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}}, // surrogate
+        {"\xC3", {0xFFFD}},                                      // truncated
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},                          // overlong
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},              // surrogate
         {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // past U+10FFFF
-        {"\xFF" "a", {0xFFFD, 0x61}},
+        {"\xFF"
+         "a",
+         {0xFFFD, 0x61}},
         {"\xC3(", {0xFFFD, 0x28}},
     };
     for (const auto& c : cases) {

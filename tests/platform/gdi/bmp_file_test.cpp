@@ -29,10 +29,13 @@ bool Loads(const uint8_t* data, size_t size, bool fileHeader = true) {
     EXPECT_TRUE(DeleteObject(bitmap));
     return true;
 }
-bool Loads(const std::vector<uint8_t>& bytes, bool fileHeader = true) { return Loads(bytes.data(), bytes.size(), fileHeader); }
+bool Loads(const std::vector<uint8_t>& bytes, bool fileHeader = true) {
+    return Loads(bytes.data(), bytes.size(), fileHeader);
+}
 
 std::vector<uint8_t> Bmp(const DibPlan& s, size_t gap = 0) {
-    return gditest::BmpFile(gditest::DibHead(s), gditest::DibRows(s, [](int x, int y) { return uint32_t(x + y) & 1; }), gap);
+    return gditest::BmpFile(gditest::DibHead(s), gditest::DibRows(s, [](int x, int y) { return uint32_t(x + y) & 1; }),
+                            gap);
 }
 
 void Set32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
@@ -40,8 +43,8 @@ void Set32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
 }
 
 TEST(BmpFile, EveryPrefixOfAGoodFileIsRefusedOrLoadedCleanly) {
-    const char* files[] = {"g/pal1.bmp", "g/pal4rle.bmp", "g/pal8os2.bmp", "g/pal8rle.bmp", "g/pal8v5.bmp",
-                           "g/rgb16-565.bmp", "g/rgb24.bmp", "g/rgb32bf.bmp", "q/pal8os2sp.bmp"};
+    const char* files[] = {"g/pal1.bmp",      "g/pal4rle.bmp", "g/pal8os2.bmp", "g/pal8rle.bmp",  "g/pal8v5.bmp",
+                           "g/rgb16-565.bmp", "g/rgb24.bmp",   "g/rgb32bf.bmp", "q/pal8os2sp.bmp"};
     for (const char* name : files) {
         std::vector<uint8_t> bytes = ReadFile(ovtest::DataDir() + "/bmpsuite/" + name);
         ASSERT_FALSE(bytes.empty()) << name;
@@ -62,8 +65,8 @@ TEST(BmpFile, EveryPrefixOfAGoodFileIsRefusedOrLoadedCleanly) {
 // files: whatever they become, loading stays inside the bytes (the
 // sanitizer build checks that) and a loaded picture is sound.
 TEST(BmpFile, MutatedHeadersNeverLeadOutsideTheFile) {
-    const char* files[] = {"g/pal4rle.bmp", "g/pal8rle.bmp", "g/pal8v5.bmp", "g/rgb16-565.bmp", "g/pal8os2.bmp",
-                           "g/rgb32bf.bmp", "q/rgba32-61754.bmp", "g/pal1.bmp"};
+    const char* files[] = {"g/pal4rle.bmp", "g/pal8rle.bmp", "g/pal8v5.bmp",       "g/rgb16-565.bmp",
+                           "g/pal8os2.bmp", "g/rgb32bf.bmp", "q/rgba32-61754.bmp", "g/pal1.bmp"};
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     int loaded = 0, tries = 0;
@@ -75,7 +78,8 @@ TEST(BmpFile, MutatedHeadersNeverLeadOutsideTheFile) {
             int edits = 1 + int(next() >> 29);
             for (int e = 0; e < edits; ++e) {
                 size_t at = (next() >> 8) % std::min<size_t>(bytes.size(), 14 + 124 + 64);
-                bytes[at] = (next() >> 24) & 1 ? uint8_t(next() >> 24) : uint8_t(bytes[at] ^ (1u << ((next() >> 28) & 7)));
+                bytes[at] =
+                    (next() >> 24) & 1 ? uint8_t(next() >> 24) : uint8_t(bytes[at] ^ (1u << ((next() >> 28) & 7)));
             }
             if ((next() >> 24) & 1) bytes.resize((next() >> 8) % bytes.size());
             HBITMAP bitmap = ov::gdi::LoadDibSection(bytes.data(), bytes.size(), true);
@@ -127,11 +131,11 @@ TEST(BmpFile, HandMadeVariantsLoadOrAreRefused) {
     bf.bpp = 16;
     bf.compression = BI_BITFIELDS;
     const uint32_t masks[][3] = {
-        {0xF800, 0x07E0, 0x001F},  // sound
-        {0xF800, 0x0FE0, 0x001F},  // red and green overlap
-        {0xF800, 0x07E0, 0x0015},  // blue has a hole
-        {0, 0, 0},                 // nothing
-        {0x1F800, 0x07E0, 0x001F}, // wider than the pixel
+        {0xF800, 0x07E0, 0x001F},   // sound
+        {0xF800, 0x0FE0, 0x001F},   // red and green overlap
+        {0xF800, 0x07E0, 0x0015},   // blue has a hole
+        {0, 0, 0},                  // nothing
+        {0x1F800, 0x07E0, 0x001F},  // wider than the pixel
     };
     for (int i = 0; i < 5; ++i) {
         std::copy(masks[i], masks[i] + 3, bf.masks);
@@ -217,7 +221,8 @@ TEST(LoadImage, ReadsFilesThroughWindowsPathsAndScalesOnRequest) {
     std::vector<uint8_t> bytes =
         gditest::BmpFile(gditest::DibHead(s), gditest::DibRows(s, [&](int x, int y) { return colours[y][x]; }));
     std::string path = dir.file("pic.bmp");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::string windows = path;
     for (char& c : windows)
         if (c == '/') c = '\\';
@@ -278,11 +283,13 @@ TEST(LoadImage, ReadsBitmapResourcesOfAModule) {
     s.bpp = 8;
     s.palette = {0x000000, 0x00FF00, 0xFF00FF};
     s.clrUsed = 3;
-    std::vector<uint8_t> bytes = gditest::BmpFile(gditest::DibHead(s), gditest::DibRows(s, [](int x, int y) { return uint32_t((x + y) % 3); }));
+    std::vector<uint8_t> bytes =
+        gditest::BmpFile(gditest::DibHead(s), gditest::DibRows(s, [](int x, int y) { return uint32_t((x + y) % 3); }));
     ovtest::WriteFile(dir.file("pic.bmp"), std::string(bytes.begin(), bytes.end()));
     ovtest::WriteFile(dir.file("res.rc"), "PICTURE BITMAP \"pic.bmp\"\n7 BITMAP \"pic.bmp\"\n");
     ASSERT_TRUE(ovtest::FileExists(ovtest::RescompBinary())) << "build the whole tree first";
-    std::string command = "'" + ovtest::RescompBinary() + "' --dll '" + dir.file("res.rc") + "' -o '" + dir.file("res.dll") + "'";
+    std::string command =
+        "'" + ovtest::RescompBinary() + "' --dll '" + dir.file("res.rc") + "' -o '" + dir.file("res.dll") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     HMODULE module = LoadLibraryA(dir.file("res.dll").c_str());

@@ -84,8 +84,8 @@ std::string Compare(const ov::Pixmap& p, const Reference& ref) {
             for (int c = 0; c < 3; ++c)
                 if (std::abs(int(got >> (16 - 8 * c) & 255) - int(want[c])) > tolerance) {
                     char text[96];
-                    std::snprintf(text, sizeof text, "pixel %d,%d: %06X vs %02X%02X%02X alpha %02X", x, y, got,
-                                  want[0], want[1], want[2], want[3]);
+                    std::snprintf(text, sizeof text, "pixel %d,%d: %06X vs %02X%02X%02X alpha %02X", x, y, got, want[0],
+                                  want[1], want[2], want[3]);
                     return text;
                 }
         }
@@ -110,8 +110,8 @@ Result LoadInChild(const std::string& file, const std::vector<std::string>& refs
         alarm(20);
         std::string detail;
         int code = kRefused;
-        HANDLE bitmap = LoadImageA(nullptr, (Suite() + file).c_str(), IMAGE_BITMAP, 0, 0,
-                                   LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+        HANDLE bitmap =
+            LoadImageA(nullptr, (Suite() + file).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
         if (bitmap) {
             const ov::Pixmap* p = ov::gdi::BitmapPixels(static_cast<HBITMAP>(bitmap));
             code = refs.empty() ? kLoaded : kMismatch;
@@ -170,7 +170,7 @@ std::vector<Entry> Manifest() {
             if (ref.size() > 4 && ref.compare(ref.size() - 4, 4, ".png") == 0) e.refs.push_back(ref);
         entries.push_back(e);
     }
-    const char* extras[] = {"bmp-line-overflow.bmp", "bug775242.bmp",   "bug776694.bmp", "bug777315.bmp",
+    const char* extras[] = {"bmp-line-overflow.bmp", "bug775242.bmp",      "bug776694.bmp", "bug777315.bmp",
                             "cve-2015-4491.bmp",     "decodecolormap.bmp", "invalid.1.bmp", "valid.1.bmp"};
     for (const char* name : extras) {
         bool valid = std::string(name) == "valid.1.bmp";
@@ -191,20 +191,34 @@ TEST(BmpSuite, EveryFileLoadsAsTheManifestSaysAndNothingCrashes) {
     for (const Entry& e : entries) {
         // Only pictures that must load are compared; a bad file that loads
         // is compared where the manifest names a reference.
-        bool mustLoad = e.cls == "g" || (e.cls == "q" && e.inSubset == "yes") || (e.cls == "extra" && e.inSubset == "yes");
-        bool mustRefuse = (e.cls == "q" && e.inSubset == "no") || e.cls == "x" || (e.cls == "extra" && e.inSubset == "no");
+        bool mustLoad =
+            e.cls == "g" || (e.cls == "q" && e.inSubset == "yes") || (e.cls == "extra" && e.inSubset == "yes");
+        bool mustRefuse =
+            (e.cls == "q" && e.inSubset == "no") || e.cls == "x" || (e.cls == "extra" && e.inSubset == "no");
         Result r = LoadInChild(e.file, e.refs);
         std::array<int, 5>& row = byClass[e.cls];
-        ++row[r.outcome == kMatching ? 0 : r.outcome == kLoaded ? 1 : r.outcome == kMismatch ? 2 : r.outcome == kRefused ? 3 : 4];
+        ++row[r.outcome == kMatching   ? 0
+              : r.outcome == kLoaded   ? 1
+              : r.outcome == kMismatch ? 2
+              : r.outcome == kRefused  ? 3
+                                       : 4];
         switch (r.outcome) {
-        case kMatching: ++matching; break;
+        case kMatching:
+            ++matching;
+            break;
         case kLoaded:
             ++loaded;
             loadedNames += " " + e.file;
             break;
-        case kRefused: ++refused; break;
-        case kMismatch: ++mismatching; break;
-        default: ++crashed; break;
+        case kRefused:
+            ++refused;
+            break;
+        case kMismatch:
+            ++mismatching;
+            break;
+        default:
+            ++crashed;
+            break;
         }
         EXPECT_TRUE(r.outcome != kCrashed && r.outcome != kHung) << e.file << " crashed or hung: " << r.detail;
         if (e.file == profileDependent) {
@@ -220,9 +234,10 @@ TEST(BmpSuite, EveryFileLoadsAsTheManifestSaysAndNothingCrashes) {
             EXPECT_NE(r.outcome, kMismatch) << e.file << " loaded wrongly: " << r.detail;
         }
     }
-    std::printf("bmpsuite: %d loaded and matching, %d loaded without a reference, %d loaded not matching, "
-                "%d refused, %d crashed (of %zu)\n",
-                matching, loaded, mismatching, refused, crashed, entries.size());
+    std::printf(
+        "bmpsuite: %d loaded and matching, %d loaded without a reference, %d loaded not matching, "
+        "%d refused, %d crashed (of %zu)\n",
+        matching, loaded, mismatching, refused, crashed, entries.size());
     std::printf("class   matching  loaded-no-ref  not-matching  refused  crashed\n");
     for (const auto& [cls, row] : byClass)
         std::printf("%-7s %8d  %13d  %12d  %7d  %7d\n", cls.c_str(), row[0], row[1], row[2], row[3], row[4]);

@@ -88,7 +88,8 @@ TEST(CreateDIBitmap, EveryDepthAndHeaderKindInTheScreensFormat) {
             ASSERT_EQ(pixels->height, 3);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 5; ++x)
-                    ASSERT_EQ(ov::ReadRgb(*pixels, x, y), kColours[ColourAt(x, y, n)]) << Name(c) << " at " << x << "," << y;
+                    ASSERT_EQ(ov::ReadRgb(*pixels, x, y), kColours[ColourAt(x, y, n)])
+                        << Name(c) << " at " << x << "," << y;
             EXPECT_TRUE(DeleteObject(bitmap));
         }
         ov::ClearDisplayModeState();

@@ -20,7 +20,7 @@ struct DibPlan {
     int bpp = 24;
     uint32_t compression = BI_RGB;
     uint32_t masks[3] = {0, 0, 0};  // BI_BITFIELDS
-    std::vector<uint32_t> palette;   // 0x00RRGGBB
+    std::vector<uint32_t> palette;  // 0x00RRGGBB
     uint32_t clrUsed = 0;
 };
 
@@ -96,17 +96,25 @@ std::vector<uint8_t> DibRows(const DibPlan& s, PixelFn pixel) {
         for (int x = 0; x < s.width; ++x) {
             uint32_t v = pixel(x, y);
             switch (s.bpp) {
-            case 1: row[x / 8] |= uint8_t((v & 1) << (7 - x % 8)); break;
-            case 4: row[x / 2] |= uint8_t((v & 15) << (x % 2 ? 0 : 4)); break;
-            case 8: row[x] = uint8_t(v); break;
+            case 1:
+                row[x / 8] |= uint8_t((v & 1) << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= uint8_t((v & 15) << (x % 2 ? 0 : 4));
+                break;
+            case 8:
+                row[x] = uint8_t(v);
+                break;
             case 24:
                 row[3 * x] = uint8_t(v);
                 row[3 * x + 1] = uint8_t(v >> 8);
                 row[3 * x + 2] = uint8_t(v >> 16);
                 break;
             default: {
-                uint32_t p = Narrow(v >> 16 & 255, masks[0]) | Narrow(v >> 8 & 255, masks[1]) | Narrow(v & 255, masks[2]);
-                for (int b = 0; b < s.bpp / 8; ++b) row[size_t(x) * size_t(s.bpp / 8) + size_t(b)] = uint8_t(p >> (8 * b));
+                uint32_t p =
+                    Narrow(v >> 16 & 255, masks[0]) | Narrow(v >> 8 & 255, masks[1]) | Narrow(v & 255, masks[2]);
+                for (int b = 0; b < s.bpp / 8; ++b)
+                    row[size_t(x) * size_t(s.bpp / 8) + size_t(b)] = uint8_t(p >> (8 * b));
             }
             }
         }
@@ -116,7 +124,8 @@ std::vector<uint8_t> DibRows(const DibPlan& s, PixelFn pixel) {
 
 // A BMP file: file header, then the DIB, the pixel bits at `gap` bytes past
 // the table.
-inline std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& head, const std::vector<uint8_t>& rows, size_t gap = 0) {
+inline std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& head, const std::vector<uint8_t>& rows,
+                                    size_t gap = 0) {
     std::vector<uint8_t> out;
     out.push_back('B');
     out.push_back('M');

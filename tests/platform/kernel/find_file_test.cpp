@@ -103,8 +103,8 @@ TEST_F(FindFile, MatchesPatternsWithoutRegardToCase) {
 
 TEST_F(FindFile, StarListsDotEntriesLikeWindows) {
     std::vector<std::string> all = Find(windows("*"));
-    EXPECT_EQ(all, (std::vector<std::string>{".", "..", "A.bmp", "b.JPS", "c.jps", "d.jpsx", "e.txt", "noext",
-                                             "sub.jps"}));
+    EXPECT_EQ(all,
+              (std::vector<std::string>{".", "..", "A.bmp", "b.JPS", "c.jps", "d.jpsx", "e.txt", "noext", "sub.jps"}));
 }
 
 TEST_F(FindFile, FillsNameAttributesAndSize) {

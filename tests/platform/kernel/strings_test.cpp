@@ -20,10 +20,10 @@ TEST(Strings, LstrcmpiFoldsOnlyAsciiLettersAndComparesUnsignedBytes) {
         {"c.jps", "b.JPS", 1},
         {"abc", "abcd", -1},  // a prefix sorts first
         {"", "", 0},
-        {"_x", "a", -1},      // '_' (95) before the folded letters (97...)
-        {"_x", "1", 1},       // and after digits
-        {"_x", "A", -1},      // upper-case compares as lower-case
-        {"\xC3\xA9", "z", 1}, // high bytes are above every ASCII byte
+        {"_x", "a", -1},               // '_' (95) before the folded letters (97...)
+        {"_x", "1", 1},                // and after digits
+        {"_x", "A", -1},               // upper-case compares as lower-case
+        {"\xC3\xA9", "z", 1},          // high bytes are above every ASCII byte
         {"\xC3\x89", "\xC3\xA9", -1},  // no folding outside A to Z
         {"[", "{", -1},
     };

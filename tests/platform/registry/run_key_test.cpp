@@ -63,9 +63,9 @@ TEST_F(RunKey, DeletingTheMachineValueRemovesItsDesktopFileAndTracesIt) {
 TEST_F(RunKey, KeyAndValueNamesIgnoreCase) {
     ovtest::WriteFile(system() + "/oculview.desktop", "");
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\microsoft\\Windows\\currentversion\\RUN", 0,
-                            KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\microsoft\\Windows\\currentversion\\RUN", 0, KEY_ALL_ACCESS, &key),
+        ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key, "OculView"), ERROR_SUCCESS);
     EXPECT_FALSE(ovtest::FileExists(system() + "/oculview.desktop"));
     RegCloseKey(key);
@@ -193,7 +193,8 @@ TEST_F(RunKey, FullAccessNeedsWriteAccessToTheFolder) {
         RegCloseKey(key);
         return 0;
     });
-    if (status == ovtest::kCannotDropPrivileges) GTEST_SKIP() << "cannot switch to an unprivileged user to check folder permissions";
+    if (status == ovtest::kCannotDropPrivileges)
+        GTEST_SKIP() << "cannot switch to an unprivileged user to check folder permissions";
     if (status == 102) GTEST_SKIP() << "the temporary folder is out of an unprivileged user's reach";
     EXPECT_EQ(status, 0) << "1: opened for full access, 2: handle not cleared, 3: read access refused, "
                             "4: writable folder refused";

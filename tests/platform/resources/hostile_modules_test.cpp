@@ -61,8 +61,8 @@ uint32_t TypeDir(const Bytes& t, int i) { return fixture::Get32(t, 16 + 8 * i + 
 
 const TreeCase kTreeCases[] = {
     {"Intact", [](Bytes*, const fixture::TreeLayout&) {}, true, true, true},
-    {"TypeDirectoryIsTheRoot",
-     [](Bytes* t, const fixture::TreeLayout&) { fixture::Put32(t, 16 + 4, 0x80000000u); }, true, false, true},
+    {"TypeDirectoryIsTheRoot", [](Bytes* t, const fixture::TreeLayout&) { fixture::Put32(t, 16 + 4, 0x80000000u); },
+     true, false, true},
     {"NameDirectoryPointsBackToItsType",
      [](Bytes* t, const fixture::TreeLayout&) {
          uint32_t type = TypeDir(*t, 0);
@@ -76,7 +76,8 @@ const TreeCase kTreeCases[] = {
          fixture::Put32(t, langs + 16 + 4, 0x80000000u | names);
      },
      true, false, true},
-    {"TypeEntryIsData", [](Bytes* t, const fixture::TreeLayout& l) { fixture::Put32(t, 16 + 4, static_cast<uint32_t>(l.firstDataEntry)); },
+    {"TypeEntryIsData",
+     [](Bytes* t, const fixture::TreeLayout& l) { fixture::Put32(t, 16 + 4, static_cast<uint32_t>(l.firstDataEntry)); },
      true, false, true},
     {"BothTypesShareOneDirectory",
      [](Bytes* t, const fixture::TreeLayout&) { fixture::Put32(t, 24 + 4, 0x80000000u | TypeDir(*t, 0)); }, true, true,
@@ -91,10 +92,11 @@ const TreeCase kTreeCases[] = {
      false, false, false},
     {"NameCountPastTheSection",
      [](Bytes* t, const fixture::TreeLayout&) { fixture::Put16(t, TypeDir(*t, 0) + 14, 0x8000); }, true, false, true},
-    {"SubdirectoryOffsetPastTheSection", [](Bytes* t, const fixture::TreeLayout&) { fixture::Put32(t, 16 + 4, 0xFFFFFFF0u); },
-     true, false, true},
+    {"SubdirectoryOffsetPastTheSection",
+     [](Bytes* t, const fixture::TreeLayout&) { fixture::Put32(t, 16 + 4, 0xFFFFFFF0u); }, true, false, true},
     {"DataRvaBeyondTheFile",
-     [](Bytes* t, const fixture::TreeLayout& l) { fixture::Put32(t, l.firstDataEntry, 0xFFFFFFF0u); }, true, false, true},
+     [](Bytes* t, const fixture::TreeLayout& l) { fixture::Put32(t, l.firstDataEntry, 0xFFFFFFF0u); }, true, false,
+     true},
     {"DataRvaBelowTheSection",
      [](Bytes* t, const fixture::TreeLayout& l) {
          fixture::Put32(t, l.firstDataEntry, (fixture::Get32(*t, l.firstDataEntry) & ~0xFFFu) - 0x10);
@@ -161,8 +163,7 @@ const HeaderCase kHeaderCases[] = {
     {"SectionRawDataPastTheFile", true, [](Bytes* f, size_t) { fixture::Put32(f, kSection + 20, 0x7FFFFFF0u); }},
     {"SectionTableOffsetPastTheFile", false, [](Bytes* f, size_t) { fixture::Put32(f, 40, 0x7FFFFFF0u); }},
     {"SectionNamesIndexOutOfRange", false, [](Bytes* f, size_t) { fixture::Put16(f, 62, 9); }},
-    {"RsrcOffsetPastTheFile", false,
-     [](Bytes* f, size_t) { fixture::Put32(f, f->size() - 64 + 24, 0x7FFFFFF0u); }},
+    {"RsrcOffsetPastTheFile", false, [](Bytes* f, size_t) { fixture::Put32(f, f->size() - 64 + 24, 0x7FFFFFF0u); }},
     {"RsrcSizePastTheFile", false, [](Bytes* f, size_t) { fixture::Put32(f, f->size() - 64 + 32, 0x7FFFFFF0u); }},
     {"RsrcWithoutBits", false, [](Bytes* f, size_t) { fixture::Put32(f, f->size() - 64 + 4, 8); }},
     {"BigEndianElf", false, [](Bytes* f, size_t) { (*f)[5] = 2; }},

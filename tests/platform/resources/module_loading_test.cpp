@@ -139,8 +139,8 @@ TEST(VersionInfo, ReadsFixedInfoAndStringsFromAnyModuleFile) {
                                    reinterpret_cast<LPVOID*>(&text), &len));
         EXPECT_STREQ(text, "1.0.9.0");
         WORD* translation = nullptr;
-        ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation),
-                                   &len));
+        ASSERT_TRUE(
+            VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation), &len));
         EXPECT_EQ(len, 4u);
         EXPECT_EQ(translation[0], 0x0409);
         EXPECT_EQ(translation[1], 1200);
@@ -153,7 +153,8 @@ TEST(VersionInfo, ReadsFixedInfoAndStringsFromAnyModuleFile) {
 // past the size it handed to GetFileVersionInfoA.
 TEST(VersionInfo, QueriesStayInsideTheFilledBlock) {
     ovtest::TempDir dir;
-    std::string path = WriteModule(dir, "v.dll", fixture::WrapInPe(fixture::BuildTree(SampleResources(), fixture::kSectionRva), nullptr));
+    std::string path = WriteModule(
+        dir, "v.dll", fixture::WrapInPe(fixture::BuildTree(SampleResources(), fixture::kSectionRva), nullptr));
     DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
     ASSERT_GT(size, 0u);
     ASSERT_LT(size, 0xFFFFu);
@@ -170,7 +171,8 @@ TEST(VersionInfo, ModuleWithoutVersionGivesZeroSize) {
     ovtest::TempDir dir;
     auto resources = SampleResources();
     resources.pop_back();
-    std::string path = WriteModule(dir, "noversion.dll", fixture::WrapInPe(fixture::BuildTree(resources, fixture::kSectionRva), nullptr));
+    std::string path = WriteModule(dir, "noversion.dll",
+                                   fixture::WrapInPe(fixture::BuildTree(resources, fixture::kSectionRva), nullptr));
     EXPECT_EQ(GetFileVersionInfoSizeA(path.c_str(), nullptr), 0u);
     EXPECT_EQ(GetFileVersionInfoSizeA(dir.file("missing.dll").c_str(), nullptr), 0u);
     std::vector<uint8_t> block(256);

@@ -23,7 +23,7 @@ struct Resource {
 
 // Offsets of the parts of a built tree, for tests that break them.
 struct TreeLayout {
-    size_t firstDataEntry = 0;  // the first IMAGE_RESOURCE_DATA_ENTRY
+    size_t firstDataEntry = 0;   // the first IMAGE_RESOURCE_DATA_ENTRY
     size_t firstNameString = 0;  // 0 when no name is a string
 };
 

@@ -21,14 +21,16 @@ struct ModuleTexts {
 };
 
 const ModuleTexts kModules[] = {
-    {"viewer", ovtest::ViewerBinary, "Cancel",
-     "Do you want to test the Tavrel 3D GLIMMERON right away? (Recommended)",
+    {"viewer", ovtest::ViewerBinary, "Cancel", "Do you want to test the Tavrel 3D GLIMMERON right away? (Recommended)",
      "Further settings for the Tavrel 3D GLIMMERON can be made under \n'Display Properties'.\n  While playing a game, "
      "use the * key to call up even more setup options."},
     {"german", GermanModule, "Abbrechen",
-     "M\xc3\xb6" "chten Sie die Tavrel 3D GLIMMERON gleich jetzt testen? (Empfohlen)",
-     "Weitere Einstellungen f\xc3\xbc" "r die Tavrel 3D GLIMMERON k\xc3\xb6nnen unter \n'Eigenschaften von Anzeige' "
-     "vorgenommen werden.\n  Dr\xc3\xbc" "cken Sie w\xc3\xa4hrend eines Spiels die Taste *, um noch mehr "
+     "M\xc3\xb6"
+     "chten Sie die Tavrel 3D GLIMMERON gleich jetzt testen? (Empfohlen)",
+     "Weitere Einstellungen f\xc3\xbc"
+     "r die Tavrel 3D GLIMMERON k\xc3\xb6nnen unter \n'Eigenschaften von Anzeige' "
+     "vorgenommen werden.\n  Dr\xc3\xbc"
+     "cken Sie w\xc3\xa4hrend eines Spiels die Taste *, um noch mehr "
      "Einstellungen aufzurufen."},
 };
 
@@ -151,19 +153,21 @@ TEST(ViewerExecutable, CarriesItsIcon) {
 TEST(GermanModule, IsAResourceOnlyPeDll) {
     std::string f = ovtest::ReadFile(GermanModule());
     ASSERT_GT(f.size(), 0x200u);
-    auto u16 = [&f](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(f[at]) | static_cast<uint8_t>(f[at + 1]) << 8); };
+    auto u16 = [&f](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(f[at]) | static_cast<uint8_t>(f[at + 1]) << 8);
+    };
     auto u32 = [&u16](size_t at) { return u16(at) | u16(at + 2) << 16; };
     EXPECT_EQ(f.substr(0, 2), "MZ");
     size_t pe = u32(0x3C);
     EXPECT_EQ(f.substr(pe, 4), std::string("PE\0\0", 4));
-    EXPECT_EQ(u16(pe + 6), 1u);                    // one section
-    EXPECT_NE(u16(pe + 22) & 0x2000u, 0u);         // a DLL
+    EXPECT_EQ(u16(pe + 6), 1u);             // one section
+    EXPECT_NE(u16(pe + 22) & 0x2000u, 0u);  // a DLL
     size_t opt = pe + 24;
-    EXPECT_EQ(u16(opt), 0x10Bu);                   // PE32
-    EXPECT_EQ(u32(opt + 16), 0u);                  // no entry point
-    EXPECT_EQ(u32(opt + 96), 0u);                  // no exports
-    EXPECT_EQ(u32(opt + 104), 0u);                 // no imports
-    EXPECT_NE(u32(opt + 112), 0u);                 // resources
+    EXPECT_EQ(u16(opt), 0x10Bu);    // PE32
+    EXPECT_EQ(u32(opt + 16), 0u);   // no entry point
+    EXPECT_EQ(u32(opt + 96), 0u);   // no exports
+    EXPECT_EQ(u32(opt + 104), 0u);  // no imports
+    EXPECT_NE(u32(opt + 112), 0u);  // resources
     EXPECT_EQ(f.substr(opt + u16(pe + 20), 6), std::string(".rsrc\0", 6));
 }
 

@@ -18,12 +18,28 @@ TEST(SdlKeys, MapToTheViewersVirtualKeys) {
         SDL_Keycode key;
         UINT vk;
     } cases[] = {
-        {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_F1, VK_F1},
-        {SDLK_F12, VK_F12},       {SDLK_PAGEUP, VK_PRIOR},    {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_HOME, VK_HOME},
-        {SDLK_END, VK_END},       {SDLK_DELETE, VK_DELETE},   {SDLK_TAB, VK_TAB},       {SDLK_SPACE, VK_SPACE},
-        {SDLK_LEFT, VK_LEFT},     {SDLK_DOWN, VK_DOWN},       {SDLK_a, 'A'},            {SDLK_y, 'Y'},
-        {SDLK_n, 'N'},            {SDLK_0, '0'},              {SDLK_9, '9'},            {SDLK_RSHIFT, VK_SHIFT},
-        {SDLK_LALT, 0},           {SDLK_CAPSLOCK, 0},
+        {SDLK_RETURN, VK_RETURN},
+        {SDLK_KP_ENTER, VK_RETURN},
+        {SDLK_ESCAPE, VK_ESCAPE},
+        {SDLK_F1, VK_F1},
+        {SDLK_F12, VK_F12},
+        {SDLK_PAGEUP, VK_PRIOR},
+        {SDLK_PAGEDOWN, VK_NEXT},
+        {SDLK_HOME, VK_HOME},
+        {SDLK_END, VK_END},
+        {SDLK_DELETE, VK_DELETE},
+        {SDLK_TAB, VK_TAB},
+        {SDLK_SPACE, VK_SPACE},
+        {SDLK_LEFT, VK_LEFT},
+        {SDLK_DOWN, VK_DOWN},
+        {SDLK_a, 'A'},
+        {SDLK_y, 'Y'},
+        {SDLK_n, 'N'},
+        {SDLK_0, '0'},
+        {SDLK_9, '9'},
+        {SDLK_RSHIFT, VK_SHIFT},
+        {SDLK_LALT, 0},
+        {SDLK_CAPSLOCK, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ov::sdl::VirtualKeyFromSdl(c.key), c.vk) << SDL_GetKeyName(c.key);
 }
@@ -85,7 +101,7 @@ TEST(BeepTone, IsShortAndStartsAndEndsInSilence) {
     EXPECT_LT(std::abs(tone.back()), 200);
     int loudest = 0;
     for (Sint16 s : tone) loudest = std::max(loudest, std::abs(int(s)));
-    EXPECT_GT(loudest, 4000);  // audible
+    EXPECT_GT(loudest, 4000);   // audible
     EXPECT_LT(loudest, 32767);  // never clipped
 }
 

@@ -16,13 +16,13 @@ struct FitCase {
 
 TEST(OutputLayout, FitsWithAspectKeptBetweenBlackBars) {
     const FitCase cases[] = {
-        {640, 480, 1920, 1080, {240, 0, 1680, 1080}},   // bars left and right
+        {640, 480, 1920, 1080, {240, 0, 1680, 1080}},  // bars left and right
         {640, 480, 1280, 720, {160, 0, 1120, 720}},
-        {1280, 480, 1920, 1080, {0, 180, 1920, 900}},   // full side-by-side: bars above and below
-        {640, 480, 640, 480, {0, 0, 640, 480}},         // one to one
-        {640, 480, 1280, 960, {0, 0, 1280, 960}},       // exact double
-        {1920, 1080, 1920, 1080, {0, 0, 1920, 1080}},   // the desktop itself
-        {640, 480, 1025, 768, {0, 0, 1024, 768}},       // an odd pixel left over goes to the right bar
+        {1280, 480, 1920, 1080, {0, 180, 1920, 900}},  // full side-by-side: bars above and below
+        {640, 480, 640, 480, {0, 0, 640, 480}},        // one to one
+        {640, 480, 1280, 960, {0, 0, 1280, 960}},      // exact double
+        {1920, 1080, 1920, 1080, {0, 0, 1920, 1080}},  // the desktop itself
+        {640, 480, 1025, 768, {0, 0, 1024, 768}},      // an odd pixel left over goes to the right bar
     };
     for (const FitCase& c : cases) {
         OutputLayout layout = FitFrame(c.frameW, c.frameH, c.screenW, c.screenH);

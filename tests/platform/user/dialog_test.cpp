@@ -59,27 +59,27 @@ DialogLog* g_log = nullptr;
 INT_PTR CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     g_log->seen.push_back(Seen{dialog, message, wParam, lParam, ov::Now()});
     switch (message) {
-        case WM_INITDIALOG: {
-            g_log->okButton = GetDlgItem(dialog, IDOK);
-            g_log->initParam = lParam;
-            if (g_log->endInInit) EndDialog(dialog, 77);
-            if (g_log->centre) {
-                RECT rect;
-                GetWindowRect(dialog, &rect);
-                int left = (GetSystemMetrics(SM_CXSCREEN) + rect.left - rect.right) / 2;
-                int top = (GetSystemMetrics(SM_CYSCREEN) + rect.top - rect.bottom) / 2;
-                SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            }
+    case WM_INITDIALOG: {
+        g_log->okButton = GetDlgItem(dialog, IDOK);
+        g_log->initParam = lParam;
+        if (g_log->endInInit) EndDialog(dialog, 77);
+        if (g_log->centre) {
+            RECT rect;
+            GetWindowRect(dialog, &rect);
+            int left = (GetSystemMetrics(SM_CXSCREEN) + rect.left - rect.right) / 2;
+            int top = (GetSystemMetrics(SM_CYSCREEN) + rect.top - rect.bottom) / 2;
+            SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
             return TRUE;
         }
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(dialog, LOWORD(wParam));
-                return TRUE;
-            }
-            return FALSE;
-        default:
-            return FALSE;
+        return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -166,9 +166,8 @@ TEST_F(DialogTest, TellsItsProcedureOfInitAndOfTheButtonPressed) {
     EXPECT_EQ(dialog.str("module"), "test_platform_user");
     EXPECT_EQ(dialog.num("id"), 101);
     EXPECT_EQ(dialog.str("caption"), "Binovue Viewer");
-    EXPECT_EQ(dialog.arrays["texts"],
-              (std::vector<std::string>{"OK", "Cancel", "IDB_NOSUCHLOGO",
-                                        "Do you want to test it right away? (Recommended)"}));
+    EXPECT_EQ(dialog.arrays["texts"], (std::vector<std::string>{"OK", "Cancel", "IDB_NOSUCHLOGO",
+                                                                "Do you want to test it right away? (Recommended)"}));
     EXPECT_EQ(ended.event, "dialog-ended");
     EXPECT_EQ(ended.num("id"), 101);
     EXPECT_EQ(ended.num("result"), IDOK);
@@ -192,8 +191,7 @@ TEST_P(DialogKeysTest, EndTheDialogAsWindowsDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKeysTest,
-    ::testing::Values(DialogCase{"Enter", {Key(VK_RETURN)}, IDOK},
-                      DialogCase{"Escape", {Key(VK_ESCAPE)}, IDCANCEL},
+    ::testing::Values(DialogCase{"Enter", {Key(VK_RETURN)}, IDOK}, DialogCase{"Escape", {Key(VK_ESCAPE)}, IDCANCEL},
                       DialogCase{"CloseBox", {Close()}, IDCANCEL},
                       DialogCase{"TabThenEnterPressesTheFocusedButton", {Key(VK_TAB), Key(VK_RETURN)}, IDCANCEL},
                       DialogCase{"TabWrapsAround", {Key(VK_TAB), Key(VK_TAB), Key(VK_SPACE)}, IDOK},

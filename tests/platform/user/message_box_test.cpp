@@ -33,24 +33,23 @@ TEST_P(MessageBoxKeysTest, AnswersAsWindowsDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MessageBoxKeysTest,
-    ::testing::Values(
-        BoxCase{"OkEnter", MB_OK, {Key(VK_RETURN)}, IDOK}, BoxCase{"OkEscape", MB_OK, {Key(VK_ESCAPE)}, IDOK},
-        BoxCase{"OkCloseBox", MB_OK, {Close()}, IDOK},
-        BoxCase{"OkOnlyHasOk", MB_OK, {Click(IDCANCEL, false), Click(IDYES, false), Click(IDOK)}, IDOK},
-        BoxCase{"OkCancelEnter", MB_OKCANCEL, {Key(VK_RETURN)}, IDOK},
-        BoxCase{"OkCancelEscape", MB_OKCANCEL, {Key(VK_ESCAPE)}, IDCANCEL},
-        BoxCase{"OkCancelCloseBox", MB_OKCANCEL, {Close()}, IDCANCEL},
-        BoxCase{"OkCancelIgnoresYesAndNo", MB_OKCANCEL, {Key('N'), Key('Y'), Key(VK_RETURN)}, IDOK},
-        BoxCase{"YesNoEnterIsYes", MB_YESNO | MB_ICONQUESTION, {Key(VK_RETURN)}, IDYES},
-        BoxCase{"YesNoY", MB_YESNO, {Key('Y')}, IDYES}, BoxCase{"YesNoN", MB_YESNO, {Key('N')}, IDNO},
-        // Without a Cancel button there is nothing for Escape or the close box to do.
-        BoxCase{"YesNoEscapeAndCloseDoNothing", MB_YESNO, {Key(VK_ESCAPE), Close(), Key('N')}, IDNO},
-        BoxCase{"YesNoTabMovesTheDefault", MB_YESNO, {Key(VK_TAB), Key(VK_RETURN)}, IDNO},
-        BoxCase{"YesNoClickNo", MB_YESNO, {Click(IDNO)}, IDNO},
-        BoxCase{"YesNoCancelEscape", MB_YESNOCANCEL, {Key(VK_ESCAPE)}, IDCANCEL},
-        BoxCase{"YesNoCancelN", MB_YESNOCANCEL, {Key('N')}, IDNO},
-        BoxCase{"RetryCancelR", MB_RETRYCANCEL, {Key('R')}, IDRETRY},
-        BoxCase{"AbortRetryIgnoreI", MB_ABORTRETRYIGNORE, {Key(VK_ESCAPE), Key('I')}, IDIGNORE}),
+    ::testing::Values(BoxCase{"OkEnter", MB_OK, {Key(VK_RETURN)}, IDOK},
+                      BoxCase{"OkEscape", MB_OK, {Key(VK_ESCAPE)}, IDOK}, BoxCase{"OkCloseBox", MB_OK, {Close()}, IDOK},
+                      BoxCase{"OkOnlyHasOk", MB_OK, {Click(IDCANCEL, false), Click(IDYES, false), Click(IDOK)}, IDOK},
+                      BoxCase{"OkCancelEnter", MB_OKCANCEL, {Key(VK_RETURN)}, IDOK},
+                      BoxCase{"OkCancelEscape", MB_OKCANCEL, {Key(VK_ESCAPE)}, IDCANCEL},
+                      BoxCase{"OkCancelCloseBox", MB_OKCANCEL, {Close()}, IDCANCEL},
+                      BoxCase{"OkCancelIgnoresYesAndNo", MB_OKCANCEL, {Key('N'), Key('Y'), Key(VK_RETURN)}, IDOK},
+                      BoxCase{"YesNoEnterIsYes", MB_YESNO | MB_ICONQUESTION, {Key(VK_RETURN)}, IDYES},
+                      BoxCase{"YesNoY", MB_YESNO, {Key('Y')}, IDYES}, BoxCase{"YesNoN", MB_YESNO, {Key('N')}, IDNO},
+                      // Without a Cancel button there is nothing for Escape or the close box to do.
+                      BoxCase{"YesNoEscapeAndCloseDoNothing", MB_YESNO, {Key(VK_ESCAPE), Close(), Key('N')}, IDNO},
+                      BoxCase{"YesNoTabMovesTheDefault", MB_YESNO, {Key(VK_TAB), Key(VK_RETURN)}, IDNO},
+                      BoxCase{"YesNoClickNo", MB_YESNO, {Click(IDNO)}, IDNO},
+                      BoxCase{"YesNoCancelEscape", MB_YESNOCANCEL, {Key(VK_ESCAPE)}, IDCANCEL},
+                      BoxCase{"YesNoCancelN", MB_YESNOCANCEL, {Key('N')}, IDNO},
+                      BoxCase{"RetryCancelR", MB_RETRYCANCEL, {Key('R')}, IDRETRY},
+                      BoxCase{"AbortRetryIgnoreI", MB_ABORTRETRYIGNORE, {Key(VK_ESCAPE), Key('I')}, IDIGNORE}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 using MessageBoxTest = UserTest;
@@ -133,8 +132,8 @@ RECT OnDesktop(const WindowView& view, const ControlView& control) {
 }
 
 TEST_F(MessageBoxTest, IsLaidOutCentredAboveItsOwnerWithItsButtons) {
-    HWND owner = CreateWindowExA(WS_EX_TOPMOST, (RegisterRecorderClass(), "Recorder"), "owner",
-                                 WS_POPUP | WS_VISIBLE, 0, 0, 1280, 720, nullptr, nullptr, nullptr, nullptr);
+    HWND owner = CreateWindowExA(WS_EX_TOPMOST, (RegisterRecorderClass(), "Recorder"), "owner", WS_POPUP | WS_VISIBLE,
+                                 0, 0, 1280, 720, nullptr, nullptr, nullptr, nullptr);
     std::vector<WindowView> seen;
     device.then([&] { seen = ov::user::VisibleWindows(); });
     device.then(Key(VK_RETURN));
@@ -158,8 +157,10 @@ TEST_F(MessageBoxTest, IsLaidOutCentredAboveItsOwnerWithItsButtons) {
     const ControlView* text = nullptr;
     std::vector<const ControlView*> buttons;
     for (const ControlView& control : box.controls) {
-        if (control.kind == ControlKind::Text) text = &control;
-        else buttons.push_back(&control);
+        if (control.kind == ControlKind::Text)
+            text = &control;
+        else
+            buttons.push_back(&control);
     }
     ASSERT_TRUE(text);
     EXPECT_EQ(text->lines, (std::vector<std::string>{"Do you want to delete it?", "There is no way back."}));

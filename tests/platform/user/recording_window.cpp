@@ -15,13 +15,26 @@ LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 const char* NameOf(UINT message) {
     static const std::map<UINT, const char*> names = {
-        {WM_CREATE, "CREATE"},   {WM_DESTROY, "DESTROY"},     {WM_PAINT, "PAINT"},
-        {WM_CLOSE, "CLOSE"},     {WM_ERASEBKGND, "ERASEBKGND"}, {WM_NCCREATE, "NCCREATE"},
-        {WM_NCDESTROY, "NCDESTROY"}, {WM_KEYDOWN, "KEYDOWN"}, {WM_KEYUP, "KEYUP"},
-        {WM_CHAR, "CHAR"},       {WM_TIMER, "TIMER"},         {WM_MOUSEMOVE, "MOUSEMOVE"},
-        {WM_USER, "USER"},       {WM_USER + 1, "USER+1"},     {WM_MOVE, "MOVE"},
-        {WM_SIZE, "SIZE"},       {WM_ACTIVATEAPP, "ACTIVATEAPP"}, {WM_SETCURSOR, "SETCURSOR"},
-        {WM_LBUTTONDOWN, "LBUTTONDOWN"}, {WM_LBUTTONUP, "LBUTTONUP"},
+        {WM_CREATE, "CREATE"},
+        {WM_DESTROY, "DESTROY"},
+        {WM_PAINT, "PAINT"},
+        {WM_CLOSE, "CLOSE"},
+        {WM_ERASEBKGND, "ERASEBKGND"},
+        {WM_NCCREATE, "NCCREATE"},
+        {WM_NCDESTROY, "NCDESTROY"},
+        {WM_KEYDOWN, "KEYDOWN"},
+        {WM_KEYUP, "KEYUP"},
+        {WM_CHAR, "CHAR"},
+        {WM_TIMER, "TIMER"},
+        {WM_MOUSEMOVE, "MOUSEMOVE"},
+        {WM_USER, "USER"},
+        {WM_USER + 1, "USER+1"},
+        {WM_MOVE, "MOVE"},
+        {WM_SIZE, "SIZE"},
+        {WM_ACTIVATEAPP, "ACTIVATEAPP"},
+        {WM_SETCURSOR, "SETCURSOR"},
+        {WM_LBUTTONDOWN, "LBUTTONDOWN"},
+        {WM_LBUTTONUP, "LBUTTONUP"},
     };
     auto found = names.find(message);
     return found == names.end() ? nullptr : found->second;

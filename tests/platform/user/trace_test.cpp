@@ -26,7 +26,10 @@ TEST(JsonEscapeTest, KeepsTheTextReadableAndTheLineValid) {
         {"line\nbreak\ttab\r", "line\\nbreak\\ttab\\r"},
         {std::string("nul\0x", 5), "nul\\u0000x"},
         {"\x01\x1f\x7f", "\\u0001\\u001f\\u007f"},
-        {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac"},  // UTF-8 stays
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x82\xac",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x82\xac"},  // UTF-8 stays
         // Bytes that are not UTF-8 as lone surrogates U+DC80 to U+DCFF: no
         // name of them reads like a name of real characters.
         {"caf\xe9", "caf\\udce9"},  // a Latin-1 byte
@@ -77,7 +80,6 @@ TEST(TraceTest, WithoutTheVariableNothingIsWritten) {
     EXPECT_FALSE(ovtest::FileExists(dir.file("t.jsonl")));
 }
 
-
 // Registered before the exit trace, so it runs after it, as a static
 // destructor of the program would.
 void LateEvent() { ov::TraceEvent("too-late"); }
@@ -112,8 +114,8 @@ void ReturnZeroThroughExit() { exit(0); }
 void ExitThree() { std::exit(3); }
 
 TEST(ExitTraceTest, TheExitStatusIsTheLastLine) {
-    const ExitCase cases[] = {{"exit(7)", ExitFromDeepInside, 7}, {"exit(0)", ReturnZeroThroughExit, 0},
-                              {"std::exit(3)", ExitThree, 3}};
+    const ExitCase cases[] = {
+        {"exit(7)", ExitFromDeepInside, 7}, {"exit(0)", ReturnZeroThroughExit, 0}, {"std::exit(3)", ExitThree, 3}};
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
         ovtest::TempDir dir;

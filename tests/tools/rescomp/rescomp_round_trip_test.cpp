@@ -255,7 +255,8 @@ TEST_P(Packed, DialogComesBackWithEveryField) {
     const Expected expected[] = {
         {child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 64, 79, 50, 14, 1, 0x80, "", "OK", -1},
         {child | WS_TABSTOP | WS_DISABLED, 0, 157, 79, 50, 14, 2, 0x80, "", "Abbrechen", -1},
-        {child | SS_BITMAP | SS_SUNKEN | SS_REALSIZEIMAGE | WS_BORDER, 0, 14, 7, 243, 36, -1, 0x82, "", "IDB_OCULLOGO", -1},
+        {child | SS_BITMAP | SS_SUNKEN | SS_REALSIZEIMAGE | WS_BORDER, 0, 14, 7, 243, 36, -1, 0x82, "", "IDB_OCULLOGO",
+         -1},
         {child | SS_LEFT, 0, 14, 53, 243, 8, 1000, 0x82, "", "one\ntwo\tthree", -1},
         {child | WS_GROUP | SS_CENTER, 0, 7, 49, 257, 29, -1, 0x82, "", "centred", -1},
         {WS_CHILD | 0x4, WS_EX_CLIENTEDGE, -3, 2, 30, 10, 1001, 0, "OculBox", "custom", -1},
@@ -339,12 +340,17 @@ TEST_P(Packed, VersionNumbersAndStringsComeBack) {
     EXPECT_EQ(info->dwFileOS, 0x40004u);
     EXPECT_EQ(info->dwFileType, 2u);
     char* text = nullptr;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040704b0\\FileVersion", reinterpret_cast<LPVOID*>(&text), &len));
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040704b0\\FileVersion",
+                               reinterpret_cast<LPVOID*>(&text), &len));
     EXPECT_STREQ(text, "1.0.12.7");
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040704b0\\Comments", reinterpret_cast<LPVOID*>(&text), &len));
-    EXPECT_STREQ(text, "Stra\xc3\x9f" "e");
+    ASSERT_TRUE(
+        VerQueryValueA(block.data(), "\\StringFileInfo\\040704b0\\Comments", reinterpret_cast<LPVOID*>(&text), &len));
+    EXPECT_STREQ(text,
+                 "Stra\xc3\x9f"
+                 "e");
     WORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation), &len));
+    ASSERT_TRUE(
+        VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation), &len));
     ASSERT_EQ(len, 4u);
     EXPECT_EQ(translation[0], 0x407);
     EXPECT_EQ(translation[1], 1200);
