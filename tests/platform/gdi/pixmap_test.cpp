@@ -121,7 +121,9 @@ TEST(PixelHeap, APictureOfTheSameSizeReusesTheBlocksOfTheLastOne) {
         auto p = ov::CreatePixmap(1920, 1080, 16);
         ASSERT_NE(p, nullptr);
         first = p->bits;
-        for (size_t i = 12345; i < p->stride * 1080; i += 4093) p->bits[i] = 7;
+        // Every page written: pages never written are no memory, and are
+        // not counted as free.
+        for (size_t i = 0; i < p->stride * 1080; i += 4093) p->bits[i] = 7;
         p->bits[p->stride * 1080 - 1] = 7;
     }
     EXPECT_GE(ov::FreeHeapBytes(), size_t(1920 * 1080 * 2));
