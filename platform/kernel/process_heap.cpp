@@ -48,12 +48,13 @@ size_t UntouchedTopBytes() {
     const uintptr_t end = uintptr_t(sbrk(0));
     const uintptr_t top = (end - mallinfo2().keepcost + page - 1) & ~(page - 1);
     size_t untouched = 0;
-    unsigned char resident[4096];
+    unsigned char resident[16384];
     for (uintptr_t at = top; at < end;) {
         const size_t pages = std::min(sizeof resident, (end - at) / page);
         if (pages == 0 || mincore(reinterpret_cast<void*>(at), pages * page, resident) != 0) break;
-        for (size_t i = 0; i < pages; ++i)
-            if (!(resident[i] & 1)) untouched += page;
+        size_t residentPages = 0;
+        for (size_t i = 0; i < pages; ++i) residentPages += resident[i] & 1;
+        untouched += (pages - residentPages) * page;
         at += pages * page;
     }
     return untouched;
