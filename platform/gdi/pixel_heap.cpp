@@ -1,5 +1,9 @@
 #include "platform/gdi/pixel_heap.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +28,42 @@ std::atomic<size_t> gPictureNeed{0};
 
 std::atomic<int> gOverwriteFill{-1};
 
+// Clears a block of the heap's, as calloc would, without touching its pages
+// that are not resident: the heap's room is grown ahead of use, so calloc
+// cannot tell pages that the system cleared and no one touched since from
+// reused ones, and would write them all. A page that is not resident is
+// handed back to the system instead, which maps a cleared one when it is
+// first written (a page swapped out is dropped the same way).
+void ClearBlock(uint8_t* data, size_t bytes) {
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (end <= begin) {
+        std::memset(data, 0, bytes);
+        return;
+    }
+    std::memset(data, 0, begin - uintptr_t(data));
+    std::memset(reinterpret_cast<uint8_t*>(end), 0, uintptr_t(data) + bytes - end);
+    unsigned char resident[4096];
+    for (uintptr_t at = begin; at < end;) {
+        const size_t pages = std::min<size_t>(sizeof resident, (end - at) / page);
+        auto* chunk = reinterpret_cast<uint8_t*>(at);
+        if (mincore(chunk, pages * page, resident) != 0) {
+            std::memset(chunk, 0, pages * page);
+        } else {
+            for (size_t i = 0; i < pages;) {
+                size_t j = i;
+                while (j < pages && (resident[j] & 1) == (resident[i] & 1)) ++j;
+                uint8_t* run = chunk + i * page;
+                const size_t length = (j - i) * page;
+                if ((resident[i] & 1) || madvise(run, length, MADV_DONTNEED) != 0) std::memset(run, 0, length);
+                i = j;
+            }
+        }
+        at += pages * page;
+    }
+}
+
 void ReleasePictureBlock(uint8_t* data) {
     std::free(data);
     GiveBackHeapBeyond(KeptBytes());
@@ -41,14 +81,16 @@ void FillOverwriteBlocksWith(int byte) { gOverwriteFill = byte; }
 
 std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed) {
     if (bytes == 0) bytes = 1;
-    // calloc clears only what the heap held before: pages fresh from the
-    // system are zero already, so they are touched once, by their writer.
-    auto* data = static_cast<uint8_t*>(zeroed ? std::calloc(1, bytes) : std::malloc(bytes));
+    // Pages fresh from the system are zero already: they are touched once,
+    // by their writer.
+    const bool big = bytes >= kPictureBlock;
+    auto* data = static_cast<uint8_t*>(zeroed && !big ? std::calloc(1, bytes) : std::malloc(bytes));
     if (!data) return nullptr;
+    if (zeroed && big) ClearBlock(data, bytes);
     const int fill = gOverwriteFill;
     if (!zeroed && fill >= 0) std::memset(data, fill, bytes);
     try {
-        if (bytes >= kPictureBlock) return std::shared_ptr<uint8_t>(data, ReleasePictureBlock);
+        if (big) return std::shared_ptr<uint8_t>(data, ReleasePictureBlock);
         return std::shared_ptr<uint8_t>(data, [](uint8_t* p) { std::free(p); });
     } catch (...) {
         std::free(data);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -121,7 +122,9 @@ TEST(PixelHeap, APictureOfTheSameSizeReusesTheBlocksOfTheLastOne) {
         auto p = ov::CreatePixmap(1920, 1080, 16);
         ASSERT_NE(p, nullptr);
         first = p->bits;
-        for (size_t i = 12345; i < p->stride * 1080; i += 4093) p->bits[i] = 7;
+        // Every page written: pages never written are no memory, and are
+        // not counted as free.
+        for (size_t i = 0; i < p->stride * 1080; i += 4093) p->bits[i] = 7;
         p->bits[p->stride * 1080 - 1] = 7;
     }
     EXPECT_GE(ov::FreeHeapBytes(), size_t(1920 * 1080 * 2));
@@ -129,6 +132,35 @@ TEST(PixelHeap, APictureOfTheSameSizeReusesTheBlocksOfTheLastOne) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->bits, first);
     for (size_t i = 0; i < again->stride * 1080; ++i) {
+        ASSERT_EQ(again->bits[i], 0) << "a reused block is cleared, at " << i;
+    }
+}
+
+TEST(PixelHeap, AReusedBlockOfWhichOnlySomePagesWereWrittenIsClearedWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine by design";
+#endif
+    ov::ConfigureProcessHeap();
+    ov::pixel_heap::NotePicture(1920, 1080, size_t(1920) * 1080 * 2);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    // Runs of written and never written pages of several lengths, and the
+    // block's unaligned ends.
+    const size_t writtenRuns[][2] = {{0, 1}, {3, 5}, {9, 10}, {40, 200}, {700, 1013}};
+    uint8_t* first;
+    size_t bytes;
+    {
+        auto p = ov::CreatePixmap(1920, 1080, 16);
+        ASSERT_NE(p, nullptr);
+        first = p->bits;
+        bytes = p->stride * 1080;
+        for (const auto& run : writtenRuns)
+            std::memset(p->bits + run[0] * page, 0x5A, std::min(bytes, run[1] * page) - run[0] * page);
+        p->bits[bytes - 1] = 0x5A;
+    }
+    auto again = ov::CreatePixmap(1920, 1080, 16);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->bits, first);
+    for (size_t i = 0; i < bytes; ++i) {
         ASSERT_EQ(again->bits[i], 0) << "a reused block is cleared, at " << i;
     }
 }
