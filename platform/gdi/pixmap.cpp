@@ -53,7 +53,7 @@ uint32_t ReadRgb(const Pixmap& pixmap, int x, int y) {
     case 1:
     case 4:
     case 8: {
-        unsigned index = pixmap.bpp == 8 ? row[x]
+        unsigned index = pixmap.bpp == 8   ? row[x]
                          : pixmap.bpp == 4 ? (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF
                                            : (row[x >> 3] >> (7 - (x & 7))) & 1;
         if (index >= pixmap.palette.size()) return 0;
@@ -80,7 +80,8 @@ uint32_t ReadRgb(const Pixmap& pixmap, int x, int y) {
         return pixels::Channel(pixmap.masks[0]).Widen(v) << 16 | pixels::Channel(pixmap.masks[1]).Widen(v) << 8 |
                pixels::Channel(pixmap.masks[2]).Widen(v);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -104,7 +105,8 @@ void WriteRgb(Pixmap& pixmap, int x, int y, uint32_t rgb) {
         } else if (pixels::IsXrgb8888(pixmap)) {
             v = rgb;
         } else {
-            v = pixels::Channel(pixmap.masks[0]).Narrow(rgb >> 16) | pixels::Channel(pixmap.masks[1]).Narrow(rgb >> 8 & 0xFF) |
+            v = pixels::Channel(pixmap.masks[0]).Narrow(rgb >> 16) |
+                pixels::Channel(pixmap.masks[1]).Narrow(rgb >> 8 & 0xFF) |
                 pixels::Channel(pixmap.masks[2]).Narrow(rgb & 0xFF);
         }
         uint8_t* p = row + size_t(x) * size_t(pixmap.bpp / 8);

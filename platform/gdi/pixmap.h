@@ -23,7 +23,7 @@ constexpr uint32_t kXrgb8888Masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
 struct Pixmap {
     int width = 0;
     int height = 0;
-    int bpp = 32;                // 1, 4, 8 (indexed), 16, 24 (B, G, R bytes), 32
+    int bpp = 32;                   // 1, 4, 8 (indexed), 16, 24 (B, G, R bytes), 32
     uint32_t masks[3] = {0, 0, 0};  // red, green, blue masks for 16 and 32 bits
     std::vector<RGBQUAD> palette;   // indexed formats only
     size_t stride = 0;              // bytes per row, a multiple of 4
@@ -51,8 +51,7 @@ void WriteRgb(Pixmap& pixmap, int x, int y, uint32_t rgb);
 // conversion, sampling the nearest source pixel by its centre:
 // sx = floor((2x + 1) * sw / (2 * dw)). Both rectangles are clipped to their
 // pixmaps; negative or zero sizes draw nothing.
-void StretchPixmap(const Pixmap& src, int sx, int sy, int sw, int sh, Pixmap& dst, int dx, int dy, int dw,
-                   int dh);
+void StretchPixmap(const Pixmap& src, int sx, int sy, int sw, int sh, Pixmap& dst, int dx, int dy, int dw, int dh);
 
 // Fills a rectangle (clipped) with 0x00RRGGBB.
 void FillPixmap(Pixmap& dst, const RECT& rect, uint32_t rgb);

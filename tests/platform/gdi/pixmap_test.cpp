@@ -99,8 +99,8 @@ void ShowPictureOfSize(int width, int height) {
         std::memcpy(dib.get() + head.size(), store.get(), bytes);
         store.reset();
         const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.get());
-        HBITMAP bitmap = CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, dib.get() + head.size(), info,
-                                        DIB_RGB_COLORS);
+        HBITMAP bitmap =
+            CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, dib.get() + head.size(), info, DIB_RGB_COLORS);
         ASSERT_NE(bitmap, nullptr);
         dib.reset();
         const ov::Pixmap* pixels = ov::gdi::BitmapPixels(bitmap);
@@ -236,7 +236,7 @@ TEST(StretchPixmap, SamplesTheNearestSourcePixelByItsCentre) {
     // Short ones, and big ones that are shared out in bands of rows.
     struct Case {
         int sh, dw, dh;
-    } cases[] = {{3, 640, 5}, {3, 641, 5}, {3, 1600, 5}, {3, 3200, 5}, {3, 7, 5},
+    } cases[] = {{3, 640, 5},        {3, 641, 5},       {3, 1600, 5},       {3, 3200, 5},     {3, 7, 5},
                  {1100, 1024, 2000}, {300, 1024, 1999}, {1100, 1600, 1100}, {1100, 1300, 777}};
     for (const Case& c : cases) {
         auto src = Make(1600, c.sh, 32);
@@ -285,9 +285,9 @@ struct Format {
 const uint32_t kOddMasks32[3] = {0x3FF00000, 0x000FFC00, 0x000003FF};
 const uint32_t kBgr565[3] = {0x001F, 0x07E0, 0xF800};
 const Format kFormats[] = {
-    {"1", 1, nullptr},           {"4", 4, nullptr},       {"8", 8, nullptr},
-    {"555", 16, ov::kRgb555Masks}, {"565", 16, nullptr},    {"bgr565", 16, kBgr565},
-    {"24", 24, nullptr},         {"8888", 32, nullptr},   {"101010", 32, kOddMasks32},
+    {"1", 1, nullptr},           {"4", 4, nullptr},       {"8", 8, nullptr},   {"555", 16, ov::kRgb555Masks},
+    {"565", 16, nullptr},        {"bgr565", 16, kBgr565}, {"24", 24, nullptr}, {"8888", 32, nullptr},
+    {"101010", 32, kOddMasks32},
 };
 
 TEST(StretchPixmap, ConvertsEveryFormatIntoEveryOther) {
@@ -322,7 +322,7 @@ TEST(Pixmap, FillClipsAndToRgb24IsTopDown) {
     EXPECT_EQ(ov::ReadRgb(*p, 2, 1), 0u);
     std::vector<uint8_t> rgb = ov::ToRgb24(*p);
     ASSERT_EQ(rgb.size(), 18u);
-    EXPECT_EQ(rgb[9], 255);   // (0, 1) red
+    EXPECT_EQ(rgb[9], 255);  // (0, 1) red
     EXPECT_EQ(rgb[10], 0);
     EXPECT_EQ(rgb[0], 0);
 }

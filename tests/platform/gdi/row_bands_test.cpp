@@ -19,8 +19,8 @@ namespace {
 TEST(ForEachRowBand, CoversEveryRowOnceInBandsOfTheLeastSize) {
     struct Case {
         int rows, rowsPerBand;
-    } cases[] = {{0, 128}, {1, 128}, {127, 128}, {128, 128}, {255, 128}, {256, 128},
-                 {1080, 128}, {1081, 1}, {7, 0}, {5, -3}};
+    } cases[] = {{0, 128},   {1, 128},    {127, 128}, {128, 128}, {255, 128},
+                 {256, 128}, {1080, 128}, {1081, 1},  {7, 0},     {5, -3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " rows, bands of " + std::to_string(c.rowsPerBand));
         std::unique_ptr<std::atomic<int>[]> visits(new std::atomic<int>[size_t(c.rows > 0 ? c.rows : 1)]());
