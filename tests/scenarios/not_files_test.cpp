@@ -28,11 +28,7 @@ void Place(const Scenario& s, const std::string& name, Kind kind) {
     ASSERT_EQ(made, 0) << path;
 }
 
-uint32_t Shown(const Scenario& s, const std::string& name) {
-    Image eyes;
-    if (!ovtest::ReadPng(s.work(name + ".png"), &eyes)) return 0xDEADBEEF;
-    return eyes.at(320, 240);
-}
+uint32_t Shown(const Scenario& s, const std::string& name) { return s.eyeCentre(name); }
 
 int Count(const std::string& text, const std::string& part) {
     int n = 0;

@@ -20,11 +20,7 @@ using ovtest::Scenario;
 
 const uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
-uint32_t Shown(const Scenario& s, const std::string& name) {
-    Image eyes;
-    if (!ovtest::ReadPng(s.work(name + ".png"), &eyes)) return 0xDEADBEEF;
-    return eyes.at(320, 240);
-}
+uint32_t Shown(const Scenario& s, const std::string& name) { return s.eyeCentre(name); }
 
 std::string Deleted(const RunResult& r) {
     const ovtest::TraceLine* line = r.first("file-deleted");

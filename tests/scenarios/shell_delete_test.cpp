@@ -28,11 +28,7 @@ protected:
         ovtest::WriteBmp24(s_.path("c.bmp"), Image(64, 32, kBlue));
     }
     std::string Eyes(const std::string& name) { return "eyes " + s_.work(name + ".png") + "\n"; }
-    uint32_t Shown(const std::string& name) {
-        Image eyes;
-        if (!ovtest::ReadPng(s_.work(name + ".png"), &eyes)) return 0xDEADBEEF;
-        return eyes.at(320, 240);
-    }
+    uint32_t Shown(const std::string& name) { return s_.eyeCentre(name); }
     RunResult Run(const std::string& script) {
         s_.script(script);
         RunResult r = s_.run();

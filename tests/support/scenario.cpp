@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/image.h"
 #include "support/paths.h"
 
 extern char** environ;
@@ -340,6 +341,12 @@ RunResult Scenario::run() {
         result.trace.push_back(parsed);
     }
     return result;
+}
+
+uint32_t Scenario::eyeCentre(const std::string& name, int eye) const {
+    Image eyes;
+    if (!ReadPng(work(name + ".png"), &eyes)) return 0xDEADBEEF;
+    return eyes.at(320 + 640 * eye, 240);
 }
 
 }  // namespace ovtest

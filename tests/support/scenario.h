@@ -4,6 +4,7 @@
 #ifndef TESTS_SUPPORT_SCENARIO_H
 #define TESTS_SUPPORT_SCENARIO_H
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +68,10 @@ public:
     Scenario& program(const std::string& path);
 
     RunResult run();
+
+    // The colour at the centre of one eye (0 left, 1 right) of the `eyes`
+    // capture written to work(name + ".png"); 0xDEADBEEF when there is none.
+    uint32_t eyeCentre(const std::string& name, int eye = 0) const;
 
 private:
     TempDir pictures_;
