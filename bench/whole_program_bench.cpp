@@ -65,7 +65,15 @@ int RunQuietly(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool HaveConvert() { return RunQuietly({"convert", "-version"}) == 0; }
+// The distribution's own program where it is installed: a wrapper earlier on
+// PATH (a shell script handing each call on) would add its own start-up to
+// every picture and flatter the ratio.
+const char* ConvertProgram() {
+    static const char* program = access("/usr/bin/convert", X_OK) == 0 ? "/usr/bin/convert" : "convert";
+    return program;
+}
+
+bool HaveConvert() { return RunQuietly({ConvertProgram(), "-version"}) == 0; }
 
 // True when the viewer ran to its end and showed every picture.
 bool RunViewer() {
@@ -76,7 +84,7 @@ bool RunViewer() {
 bool RunConvert() {
     for (size_t i = 0; i < gFixture->pictures.size(); ++i) {
         std::string out = gFixture->output.file("out" + std::to_string(i) + "-%d.bmp");
-        if (RunQuietly({"convert", gFixture->pictures[i], "-crop", "50%x100%", "+repage", "-reverse", "-sample",
+        if (RunQuietly({ConvertProgram(), gFixture->pictures[i], "-crop", "50%x100%", "+repage", "-reverse", "-sample",
                         "640x480!", "-define", "bmp:subtype=RGB565", out}) != 0)
             return false;
     }
