@@ -40,8 +40,10 @@ struct Overlay {
 };
 
 std::unique_ptr<Pixmap> RenderLabel(const std::string& text, int scale) {
+    // No font is looked up (and loaded) for the frames that have no label.
+    if (text.empty()) return nullptr;
     const text::Font* font = text::FindFont("MS Sans Serif", kLabelPoints * scale, true);
-    if (!font || text.empty()) return nullptr;
+    if (!font) return nullptr;
     const int pad = kLabelPad * scale;
     std::unique_ptr<Pixmap> label =
         CreatePixmap(text::TextWidth(font, text) + 2 * pad, text::LineHeight(font) + 2 * pad, 32);

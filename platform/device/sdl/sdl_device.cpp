@@ -8,6 +8,7 @@
 #include "platform/device/frame_render.h"
 #include "platform/device/sdl/driver_keys.h"
 #include "platform/device/sdl_factory.h"
+#include "platform/gdi/pixel_heap.h"
 #include "platform/stereo/stereo.h"
 
 namespace ov::sdl {
@@ -59,10 +60,9 @@ std::unique_ptr<Device> CreateSdlDevice() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The window's own shared-memory framebuffer: pixels go to the screen as
     // they are, and no GL context (with its worker threads) is made behind
-    // the software renderer's back.
+    // the device's back to stand in for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!sdl::OpenVideo()) return nullptr;
     SDL_Rect bounds{0, 0, 0, 0};
@@ -150,27 +150,32 @@ void SdlDevice::showNextEye() {
     }
     phase_ = refreshClock_.PhaseFor(Seconds());
     // With vsync the present returns once its refresh has begun.
-    main_->showSlot(phase_, layout_.placed);
+    main_->draw(*composed_[phase_], layout_.placed);
     refreshClock_.Presented(Seconds());
 }
 
-void SdlDevice::composeStereo() {
+void SdlDevice::composeEyePhases() {
     composedValid_ = true;
     composed_[0].reset();
     composed_[1].reset();
-    const int phases = frame_->hasEyes() && frame_->mode == stereo::Mode::FrameSequential ? 2 : 1;
-    for (int phase = 0; phase < phases; ++phase) {
-        composed_[phase] = CreatePixmap(layout_.placedWidth(), layout_.placedHeight(), 32);
-        if (!composed_[phase]) return;
+    for (int phase = 0; phase < 2; ++phase) {
+        composed_[phase] = CreatePixmapForOverwrite(layout_.placedWidth(), layout_.placedHeight(), 32);
+        if (!composed_[phase]) {
+            composed_[0].reset();
+            return;
+        }
         // Composed where it lands, so that interleaved rows, columns and
         // checks fall on the screen's own pixels with the screen's parity.
         screen::ComposeOutput(*frame_, *composed_[phase], layout_.placed.left, layout_.placed.top, phase, boxScale());
     }
 }
 
-void SdlDevice::drawDesktop() {
-    // Dialogs and boxes have windows of their own.
-    desktop_ = screen::RenderScreen(*frame_, 0, false, boxScale());
+void SdlDevice::paintStereo() {
+    Pixmap view;
+    if (!main_->beginPaint(layout_.placed, &view)) return;
+    if (view.width > 0 && view.height > 0)
+        screen::ComposeOutput(*frame_, view, layout_.placed.left, layout_.placed.top, 0, boxScale());
+    main_->endPaint();
 }
 
 void SdlDevice::drawMain() {
@@ -194,23 +199,30 @@ void SdlDevice::drawMain() {
         main_->takeFocus();
     }
     main_->show();
-    main_->setVsync(exclusive() && frame_->mode == stereo::Mode::FrameSequential);
-    if (exclusive()) {
-        if (!composedValid_) composeStereo();
-        if (composed_[0]) {
-            main_->upload(0, *composed_[0]);
-            if (composed_[1]) main_->upload(1, *composed_[1]);
-            if (composed_[1]) {
-                showNextEye();
-            } else {
-                refreshClockRunning_ = false;
-                main_->showSlot(0, layout_.placed);
-            }
+    const bool sequential = exclusive() && frame_->hasEyes() && frame_->mode == stereo::Mode::FrameSequential;
+    main_->setVsync(sequential);
+    if (sequential) {
+        // Both eyes are kept composed: each refresh then only copies its
+        // eye's frame into the window.
+        if (!composedValid_) composeEyePhases();
+        if (composed_[1]) {
+            showNextEye();
+            return;
         }
+    }
+    composed_[0].reset();
+    composed_[1].reset();
+    composedValid_ = false;
+    refreshClockRunning_ = false;
+    if (exclusive()) {
+        // Straight into the window's pixels: no frame of the output's size
+        // is kept beside them.
+        paintStereo();
         return;
     }
-    drawDesktop();
-    if (desktop_) main_->draw(*desktop_, WholeScreen(width_, height_));
+    // Dialogs and boxes have windows of their own.
+    if (std::unique_ptr<Pixmap> desktop = screen::RenderScreen(*frame_, 0, false, boxScale()))
+        main_->draw(*desktop, WholeScreen(width_, height_));
 }
 
 int SdlDevice::boxScale() const {

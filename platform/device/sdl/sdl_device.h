@@ -58,8 +58,10 @@ private:
     OutputLayout currentLayout() const;
     bool ensureMain();
     void drawMain();
-    void composeStereo();
-    void drawDesktop();
+    // Frame-sequential output: both eyes' frames, at their placement.
+    void composeEyePhases();
+    // Every other stereo output, composed into the window itself.
+    void paintStereo();
     void drawBox(const FrameWindow& window);
     int boxScale() const;
     void focusTopWindow();
@@ -95,9 +97,9 @@ private:
     bool mainDirty_ = true;
     bool composedValid_ = false;
     OutputLayout layout_;
-    // The stereo output at its placement, one frame per eye phase.
+    // Frame-sequential output at its placement, one frame per eye phase
+    // (valid while composedValid_); empty in every other mode.
     std::unique_ptr<Pixmap> composed_[2];
-    std::unique_ptr<Pixmap> desktop_;
     int phase_ = 0;
     // Whose refreshes frame-sequential output counts; restarted whenever the
     // output starts again.

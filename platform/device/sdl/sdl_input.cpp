@@ -80,9 +80,14 @@ bool SdlDevice::handleMouse(Uint32 windowId, int x, int y, int button) {
 bool SdlDevice::handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
-        if (main_ && main_->id() == event.windowID) main_->present();
+        // A window whose pixels went with a change of its size is drawn
+        // anew, with the boxes, at the next refresh.
+        if (main_ && main_->id() == event.windowID && !main_->present()) mainDirty_ = true;
         for (auto& entry : boxes_)
-            if (entry.second.canvas->id() == event.windowID) entry.second.canvas->present();
+            if (entry.second.canvas->id() == event.windowID && !entry.second.canvas->present()) mainDirty_ = true;
+        return false;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        mainDirty_ = true;
         return false;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         focusedWindow_ = event.windowID;

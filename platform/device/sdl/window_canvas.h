@@ -1,10 +1,11 @@
-// One SDL window that shows a pixmap: the full-screen output, or a dialog
-// or message box in a window of its own.
+// One SDL window that shows pixels: the full-screen output, or a dialog or
+// message box in a window of its own.
 #ifndef PLATFORM_DEVICE_SDL_WINDOW_CANVAS_H
 #define PLATFORM_DEVICE_SDL_WINDOW_CANVAS_H
 
 #include "platform/device/sdl/sdl_library.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -35,35 +36,39 @@ public:
     // A window manager keeps this window above `owner` and modal to it.
     void setOwner(WindowCanvas* owner);
 
-    // Shows a 32-bit pixmap one to one at `dest` (window coordinates),
-    // black around it. With vsync on, presenting waits for the next
-    // vertical blank.
+    // The window's own pixels at `dest` (window coordinates, clipped to the
+    // window), to be drawn straight into: everything around `dest` is made
+    // black. The view is only good until endPaint(), which shows it. False
+    // when the window has no pixels to give.
+    bool beginPaint(const RECT& dest, Pixmap* view);
+    // With vsync on, waits for the next vertical blank first.
+    void endPaint();
+    // Shows a 32-bit pixmap one to one at `dest`, black around it.
     bool draw(const Pixmap& pixels, const RECT& dest);
-    // The same in two steps, with two slots of pixels kept on the SDL side,
-    // so that output alternating between two frames uploads each only once.
-    bool upload(int slot, const Pixmap& pixels);
-    void showSlot(int slot, const RECT& dest);
-    // Shows the last pixels again (the window was exposed).
-    void present();
+    // Shows the last pixels again (the window was exposed); false when they
+    // are gone (the window changed size) and are to be drawn anew.
+    bool present();
+    // Presents at most once a refresh, each just after a vertical blank.
     void setVsync(bool on);
 
 private:
-    WindowCanvas(SDL_Window* window, SDL_Renderer* renderer, const RECT& rect);
+    explicit WindowCanvas(SDL_Window* window, const RECT& rect);
+    void waitForBlank();
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    struct Slot {
-        SDL_Texture* texture = nullptr;
-        int width = 0;
-        int height = 0;
-    };
-    Slot slots_[2];
-    int shownSlot_ = 0;
-    SDL_Rect dest_{0, 0, 0, 0};
+    // The pixels in a form the window's own cannot take, converted into
+    // them at endPaint().
+    std::unique_ptr<Pixmap> staging_;
+    SDL_Rect stagingAt_{0, 0, 0, 0};
+    bool painted_ = false;
     RECT rect_;
     std::string title_;
     bool shown_ = false;
     bool vsync_ = false;
+    // The blank that the last vsync'd present followed.
+    std::chrono::steady_clock::time_point lastBlank_{};
+    std::chrono::steady_clock::duration period_{};
+    bool blankKnown_ = false;
     WindowCanvas* owner_ = nullptr;
 };
 
