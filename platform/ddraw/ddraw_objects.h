@@ -124,8 +124,9 @@ struct DisplayMode {
 std::vector<DisplayMode> OfferedDisplayModes();
 
 // A zeroed pixmap in the pixel format of a display of `bpp` bits; null when
-// too large or out of memory.
-std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp);
+// too large or out of memory. `freshPages` for the stereo chain's: pages of
+// their own (CreatePixmapInFreshPages), not the pictures' heap.
+std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp, bool freshPages = false);
 
 // Fills a rectangle with a raw pixel value of the pixmap's own format.
 void FillWithPixelValue(Pixmap& pixmap, const RECT& rect, uint32_t value);

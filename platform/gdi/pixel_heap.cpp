@@ -98,4 +98,16 @@ std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed) {
     }
 }
 
+std::shared_ptr<uint8_t> AllocateFresh(size_t bytes) {
+    if (bytes < kPictureBlock) return Allocate(bytes, true);
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return nullptr;
+    try {
+        return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(pages), [bytes](uint8_t* p) { munmap(p, bytes); });
+    } catch (...) {
+        munmap(pages, bytes);
+        return nullptr;
+    }
+}
+
 }  // namespace ov::pixel_heap
