@@ -125,7 +125,8 @@ std::vector<DisplayMode> OfferedDisplayModes();
 
 // A zeroed pixmap in the pixel format of a display of `bpp` bits; null when
 // too large or out of memory. `freshPages` for the stereo chain's: pages of
-// their own (CreatePixmapInFreshPages), not the pictures' heap.
+// their own (CreatePixmapInFreshPages), put in place at once, since the
+// first picture writes them whole; not the pictures' heap.
 std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp, bool freshPages = false);
 
 // Fills a rectangle with a raw pixel value of the pixmap's own format.

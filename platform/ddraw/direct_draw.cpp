@@ -125,7 +125,8 @@ HRESULT DirectDrawObject::CreateStereoChain(const DDSURFACEDESC2& desc, IDirectD
 
     const ScreenMode mode = CurrentScreenMode();
     // Made once per display mode and written whole by the first picture:
-    // pages of their own, which are zero as they come.
+    // pages of their own, which are zero as they come, all put in place at
+    // once.
     std::unique_ptr<Pixmap> frontPixels = CreateSurfacePixels(mode.width, mode.height, mode.bpp, true);
     std::unique_ptr<Pixmap> backPixels = CreateSurfacePixels(mode.width, mode.height, mode.bpp, true);
     if (!frontPixels || !backPixels) return DDERR_OUTOFVIDEOMEMORY;

@@ -13,7 +13,7 @@ std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int
     // description is an allocation failure, never a wrapped size.
     const uint64_t stride = (width * uint64_t(bpp) + 31) / 32 * 4;
     if (width > kMaxPixelBytes || stride > kMaxPixelBytes || height > kMaxPixelBytes / stride) return nullptr;
-    std::unique_ptr<Pixmap> pixels = freshPages ? CreatePixmapInFreshPages(int(width), int(height), bpp)
+    std::unique_ptr<Pixmap> pixels = freshPages ? CreatePixmapInFreshPages(int(width), int(height), bpp, nullptr, true)
                                                 : CreatePixmap(int(width), int(height), bpp);
     if (pixels && bpp == 8) {
         // An 8-bit display without a palette of the program's: a fixed

@@ -22,8 +22,10 @@ std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed);
 // system whole when freed. For blocks made once that are seldom all written
 // (a window's backing store, the display's surfaces): the heap's room is
 // kept for pictures. Small blocks come from the heap as ever. Null when it
-// cannot be had.
-std::shared_ptr<uint8_t> AllocateFresh(size_t bytes);
+// cannot be had. `writtenSoon`: every page is about to be written (the
+// display's surfaces, which the first picture fills whole); the system puts
+// them in place at once, which costs less than a page fault for each.
+std::shared_ptr<uint8_t> AllocateFresh(size_t bytes, bool writtenSoon = false);
 
 // Called where a picture's bitmap is made (a device bitmap from a DIB, a BMP
 // file's DIB section): from then on the heap keeps free only what a picture
@@ -48,7 +50,8 @@ namespace ov {
 std::unique_ptr<Pixmap> CreatePixmapForOverwrite(int width, int height, int bpp, const uint32_t* masks = nullptr);
 
 // As CreatePixmap, in a block of AllocateFresh's.
-std::unique_ptr<Pixmap> CreatePixmapInFreshPages(int width, int height, int bpp, const uint32_t* masks = nullptr);
+std::unique_ptr<Pixmap> CreatePixmapInFreshPages(int width, int height, int bpp, const uint32_t* masks = nullptr,
+                                                 bool writtenSoon = false);
 
 }  // namespace ov
 

@@ -12,7 +12,7 @@ namespace ov {
 
 namespace {
 
-enum class Pages { Zeroed, ForOverwrite, Fresh };
+enum class Pages { Zeroed, ForOverwrite, Fresh, FreshWrittenSoon };
 
 std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t* masks, Pages pages) {
     if (width <= 0 || height <= 0) return nullptr;
@@ -23,8 +23,9 @@ std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t
 
     std::unique_ptr<Pixmap> pixmap(new (std::nothrow) Pixmap);
     if (!pixmap) return nullptr;
-    pixmap->block = pages == Pages::Fresh ? pixel_heap::AllocateFresh(size_t(bytes))
-                                          : pixel_heap::Allocate(size_t(bytes), pages == Pages::Zeroed);
+    const bool fresh = pages == Pages::Fresh || pages == Pages::FreshWrittenSoon;
+    pixmap->block = fresh ? pixel_heap::AllocateFresh(size_t(bytes), pages == Pages::FreshWrittenSoon)
+                          : pixel_heap::Allocate(size_t(bytes), pages == Pages::Zeroed);
     if (!pixmap->block) return nullptr;
     pixmap->bits = pixmap->block.get();
     pixmap->width = width;
@@ -49,8 +50,9 @@ std::unique_ptr<Pixmap> CreatePixmapForOverwrite(int width, int height, int bpp,
     return NewPixmap(width, height, bpp, masks, Pages::ForOverwrite);
 }
 
-std::unique_ptr<Pixmap> CreatePixmapInFreshPages(int width, int height, int bpp, const uint32_t* masks) {
-    return NewPixmap(width, height, bpp, masks, Pages::Fresh);
+std::unique_ptr<Pixmap> CreatePixmapInFreshPages(int width, int height, int bpp, const uint32_t* masks,
+                                                 bool writtenSoon) {
+    return NewPixmap(width, height, bpp, masks, writtenSoon ? Pages::FreshWrittenSoon : Pages::Fresh);
 }
 
 uint32_t ReadRgb(const Pixmap& pixmap, int x, int y) {
