@@ -77,6 +77,11 @@ public:
     HRESULT Restore() override;
 
     const Pixmap& pixels() const { return *pixels_; }
+    // The pixels as they stand, for a frame: shared with the surface, which
+    // moves to fresh storage when it is next written while they are still
+    // held (a copy while a DC is out, since GDI then writes at any time).
+    // Null when out of memory.
+    std::shared_ptr<const Pixmap> Share() const;
     SurfaceRole role() const { return role_; }
     Surface* back() const { return back_.get(); }
 
@@ -89,6 +94,10 @@ private:
     ~Surface();
     // Shows the stereo pair when this surface belongs to it.
     void Changed();
+    // Called before the pixels are written: where a frame still holds them,
+    // the surface goes on in fresh storage, with the pixels copied unless
+    // `whole` (every one is about to be written). False when out of memory.
+    bool PrepareWrite(bool whole);
 
     DirectDrawObject* owner_;
     SurfaceRole role_;
@@ -115,8 +124,10 @@ struct DisplayMode {
 std::vector<DisplayMode> OfferedDisplayModes();
 
 // A zeroed pixmap in the pixel format of a display of `bpp` bits; null when
-// too large or out of memory.
-std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp);
+// too large or out of memory. `freshPages` for the stereo chain's: pages of
+// their own (CreatePixmapInFreshPages), put in place at once, since the
+// first picture writes them whole; not the pictures' heap.
+std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp, bool freshPages = false);
 
 // Fills a rectangle with a raw pixel value of the pixmap's own format.
 void FillWithPixelValue(Pixmap& pixmap, const RECT& rect, uint32_t value);

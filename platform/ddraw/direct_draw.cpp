@@ -124,8 +124,11 @@ HRESULT DirectDrawObject::CreateStereoChain(const DDSURFACEDESC2& desc, IDirectD
     if (chain_) return DDERR_PRIMARYSURFACEALREADYEXISTS;
 
     const ScreenMode mode = CurrentScreenMode();
-    std::unique_ptr<Pixmap> frontPixels = CreateSurfacePixels(mode.width, mode.height, mode.bpp);
-    std::unique_ptr<Pixmap> backPixels = CreateSurfacePixels(mode.width, mode.height, mode.bpp);
+    // Made once per display mode and written whole by the first picture:
+    // pages of their own, which are zero as they come, all put in place at
+    // once.
+    std::unique_ptr<Pixmap> frontPixels = CreateSurfacePixels(mode.width, mode.height, mode.bpp, true);
+    std::unique_ptr<Pixmap> backPixels = CreateSurfacePixels(mode.width, mode.height, mode.bpp, true);
     if (!frontPixels || !backPixels) return DDERR_OUTOFVIDEOMEMORY;
 
     auto* front = new Surface(this, SurfaceRole::Front, std::move(frontPixels));

@@ -63,6 +63,14 @@ bool GetStereoPair(const Pixmap** front, const Pixmap** back, uint64_t* version)
     return true;
 }
 
+bool ShareStereoPair(std::shared_ptr<const Pixmap>* front, std::shared_ptr<const Pixmap>* back) {
+    Surface* chain = g_owner ? g_owner->chain() : nullptr;
+    if (!chain || !chain->back()) return false;
+    *front = chain->Share();
+    *back = chain->back()->Share();
+    return true;
+}
+
 void StereoPairChanged() {
     ++g_pairVersion;
     user::ScreenChanged();

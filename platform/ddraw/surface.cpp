@@ -1,4 +1,5 @@
 // DirectDraw surfaces: the stereo chain's two and system-memory pictures.
+#include <atomic>
 #include <cstring>
 
 #include "platform/ddraw/ddraw_internal.h"
@@ -19,6 +20,10 @@ namespace {
 bool RectInside(const RECT& rect, const Pixmap& pixels) {
     return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
            rect.right <= pixels.width && rect.bottom <= pixels.height;
+}
+
+bool CoversAll(const RECT& rect, const Pixmap& pixels) {
+    return rect.left == 0 && rect.top == 0 && rect.right == pixels.width && rect.bottom == pixels.height;
 }
 
 }  // namespace
@@ -73,6 +78,7 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
 
     if (flags & DDBLT_COLORFILL) {
         if (!fx) return DDERR_INVALIDPARAMS;
+        if (!PrepareWrite(CoversAll(dest, *pixels_))) return DDERR_OUTOFMEMORY;
         FillWithPixelValue(*pixels_, dest, fx->dwFillColor);
         Changed();
         return DD_OK;
@@ -89,6 +95,9 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
         if (!RectInside(src, *from->pixels_)) return DDERR_INVALIDRECT;
     }
 
+    // A stretch onto the whole surface writes every pixel of it (each takes
+    // the source pixel under its centre); onto itself it reads them first.
+    if (!PrepareWrite(from != this && CoversAll(dest, *pixels_))) return DDERR_OUTOFMEMORY;
     if (from == this) {
         // Stretching a surface onto itself would read what it has just
         // written; go through a copy of the source rectangle.
@@ -151,6 +160,7 @@ HRESULT Surface::GetDC(HDC* dc) {
     if (!owner_) return DDERR_SURFACELOST;
     if (dc_) return DDERR_DCALREADYCREATED;
     if (FaultFires("GetDC.surface")) return DDERR_CANTCREATEDC;
+    if (!PrepareWrite(false)) return DDERR_OUTOFMEMORY;
     HDC created = gdi::CreateTargetDC(pixels_.get());
     if (!created) return DDERR_CANTCREATEDC;
     dc_ = created;
@@ -168,6 +178,38 @@ HRESULT Surface::ReleaseDC(HDC dc) {
 }
 
 HRESULT Surface::Restore() { return DD_OK; }
+
+std::shared_ptr<const Pixmap> Surface::Share() const {
+    try {
+        auto view = std::make_shared<Pixmap>(*pixels_);
+        if (dc_) {
+            const size_t bytes = pixels_->stride * size_t(pixels_->height);
+            view->block = pixel_heap::Allocate(bytes, false);
+            if (!view->block) return nullptr;
+            view->bits = view->block.get();
+            std::memcpy(view->bits, pixels_->bits, bytes);
+        }
+        return view;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool Surface::PrepareWrite(bool whole) {
+    if (pixels_->block.use_count() <= 1) {
+        // A frame that held the pixels may have let go of them on the
+        // device's thread: its reads come before these writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return true;
+    }
+    const size_t bytes = pixels_->stride * size_t(pixels_->height);
+    std::shared_ptr<uint8_t> fresh = pixel_heap::Allocate(bytes, false);
+    if (!fresh) return false;
+    if (!whole) std::memcpy(fresh.get(), pixels_->bits, bytes);
+    pixels_->block = std::move(fresh);
+    pixels_->bits = pixels_->block.get();
+    return true;
+}
 
 void Surface::Changed() {
     if (role_ == SurfaceRole::Offscreen || !owner_ || ExclusiveOwner() != owner_) return;

@@ -28,6 +28,13 @@ std::atomic<size_t> gPictureNeed{0};
 
 std::atomic<int> gOverwriteFill{-1};
 
+// The system's value, for C libraries whose headers predate it.
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
 // Clears a block of the heap's, as calloc would, without touching its pages
 // that are not resident: the heap's room is grown ahead of use, so calloc
 // cannot tell pages that the system cleared and no one touched since from
@@ -94,6 +101,21 @@ std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed) {
         return std::shared_ptr<uint8_t>(data, [](uint8_t* p) { std::free(p); });
     } catch (...) {
         std::free(data);
+        return nullptr;
+    }
+}
+
+std::shared_ptr<uint8_t> AllocateFresh(size_t bytes, bool writtenSoon) {
+    if (bytes < kPictureBlock) return Allocate(bytes, true);
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return nullptr;
+    // Where the system cannot (before Linux 5.14), the pages come one fault
+    // at a time as ever.
+    if (writtenSoon) madvise(pages, bytes, kPopulateWrite);
+    try {
+        return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(pages), [bytes](uint8_t* p) { munmap(p, bytes); });
+    } catch (...) {
+        munmap(pages, bytes);
         return nullptr;
     }
 }

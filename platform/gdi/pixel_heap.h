@@ -17,6 +17,16 @@ namespace ov::pixel_heap {
 // be had.
 std::shared_ptr<uint8_t> Allocate(size_t bytes, bool zeroed);
 
+// A zeroed block of pages of its own, fresh from the system, so that it is
+// zero without a write and costs nothing until written; given back to the
+// system whole when freed. For blocks made once that are seldom all written
+// (a window's backing store, the display's surfaces): the heap's room is
+// kept for pictures. Small blocks come from the heap as ever. Null when it
+// cannot be had. `writtenSoon`: every page is about to be written (the
+// display's surfaces, which the first picture fills whole); the system puts
+// them in place at once, which costs less than a page fault for each.
+std::shared_ptr<uint8_t> AllocateFresh(size_t bytes, bool writtenSoon = false);
+
 // Called where a picture's bitmap is made (a device bitmap from a DIB, a BMP
 // file's DIB section): from then on the heap keeps free only what a picture
 // of this size passes through, for the next one, and gives the rest back
@@ -38,6 +48,10 @@ namespace ov {
 // As CreatePixmap, for callers that write every pixel themselves: the
 // block is not cleared.
 std::unique_ptr<Pixmap> CreatePixmapForOverwrite(int width, int height, int bpp, const uint32_t* masks = nullptr);
+
+// As CreatePixmap, in a block of AllocateFresh's.
+std::unique_ptr<Pixmap> CreatePixmapInFreshPages(int width, int height, int bpp, const uint32_t* masks = nullptr,
+                                                 bool writtenSoon = false);
 
 }  // namespace ov
 

@@ -12,7 +12,9 @@ namespace ov {
 
 namespace {
 
-std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t* masks, bool zeroed) {
+enum class Pages { Zeroed, ForOverwrite, Fresh, FreshWrittenSoon };
+
+std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t* masks, Pages pages) {
     if (width <= 0 || height <= 0) return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
     uint64_t stride = (uint64_t(width) * uint64_t(bpp) + 31) / 32 * 4;
@@ -21,7 +23,9 @@ std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t
 
     std::unique_ptr<Pixmap> pixmap(new (std::nothrow) Pixmap);
     if (!pixmap) return nullptr;
-    pixmap->block = pixel_heap::Allocate(size_t(bytes), zeroed);
+    const bool fresh = pages == Pages::Fresh || pages == Pages::FreshWrittenSoon;
+    pixmap->block = fresh ? pixel_heap::AllocateFresh(size_t(bytes), pages == Pages::FreshWrittenSoon)
+                          : pixel_heap::Allocate(size_t(bytes), pages == Pages::Zeroed);
     if (!pixmap->block) return nullptr;
     pixmap->bits = pixmap->block.get();
     pixmap->width = width;
@@ -39,11 +43,16 @@ std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t
 }  // namespace
 
 std::unique_ptr<Pixmap> CreatePixmap(int width, int height, int bpp, const uint32_t* masks) {
-    return NewPixmap(width, height, bpp, masks, true);
+    return NewPixmap(width, height, bpp, masks, Pages::Zeroed);
 }
 
 std::unique_ptr<Pixmap> CreatePixmapForOverwrite(int width, int height, int bpp, const uint32_t* masks) {
-    return NewPixmap(width, height, bpp, masks, false);
+    return NewPixmap(width, height, bpp, masks, Pages::ForOverwrite);
+}
+
+std::unique_ptr<Pixmap> CreatePixmapInFreshPages(int width, int height, int bpp, const uint32_t* masks,
+                                                 bool writtenSoon) {
+    return NewPixmap(width, height, bpp, masks, writtenSoon ? Pages::FreshWrittenSoon : Pages::Fresh);
 }
 
 uint32_t ReadRgb(const Pixmap& pixmap, int x, int y) {

@@ -1,7 +1,5 @@
 #include "platform/user/screen_frame.h"
 
-#include <cstring>
-
 #include "platform/ddraw/ddraw_internal.h"
 #include "platform/device/device.h"
 #include "platform/device/screen_mode.h"
@@ -16,7 +14,7 @@ struct State {
     bool changed = true;
     std::string label;
     uint64_t labelUntil = 0;
-    // The eye views as last copied, reused while the surfaces stay as they are.
+    // The eye views as last shared, reused while the surfaces stay as they are.
     uint64_t eyesVersion = 0;
     const Pixmap* source = nullptr;
     std::shared_ptr<const Pixmap> left;
@@ -29,14 +27,6 @@ struct State {
 State& TheState() {
     static State* state = new State;
     return *state;
-}
-
-std::shared_ptr<const Pixmap> Copy(const Pixmap& source) {
-    std::shared_ptr<Pixmap> copy = CreatePixmap(source.width, source.height, source.bpp, source.masks);
-    if (!copy) return nullptr;
-    copy->palette = source.palette;
-    std::memcpy(copy->bits, source.bits, source.stride * size_t(source.height));
-    return copy;
 }
 
 std::shared_ptr<const Pixmap> Paint(const WindowView& view) {
@@ -76,8 +66,9 @@ std::shared_ptr<const Frame> BuildFrame() {
     uint64_t version = 0;
     if (frame->exclusive && ddraw::GetStereoPair(&front, &back, &version) && front && back) {
         if (!state.left || version != state.eyesVersion || front != state.source) {
-            state.left = Copy(*front);
-            state.right = Copy(*back);
+            // Shared, not copied: the surfaces move to fresh storage when
+            // next written while a frame holds these.
+            if (!ddraw::ShareStereoPair(&state.left, &state.right)) state.left.reset();
             state.eyesVersion = version;
             state.source = front;
         }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <thread>
 
 #include "platform/stereo/stereo.h"
@@ -27,6 +26,17 @@ void DesktopSize(int* width, int* height) {
         *width = kDefaultWidth;
         *height = kDefaultHeight;
     }
+}
+
+// Plain C streams: a file stream would set up the C++ locale machinery,
+// which nothing else at start-up needs.
+bool ReadWholeFile(const char* path, std::string* text) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    if (!file) return false;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text->append(buffer, got);
+    return !std::ferror(file.get());
 }
 
 [[noreturn]] void ScriptError(const char* path, const std::string& text) {
@@ -170,12 +180,9 @@ std::unique_ptr<Device> CreateUnscriptedHeadlessDevice() {
 std::unique_ptr<Device> CreateHeadlessDevice() {
     const char* path = std::getenv("OCULVIEW_SCRIPT");
     if (!path || !*path) return CreateUnscriptedHeadlessDevice();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) ScriptError(path, "cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) ScriptError(path, "cannot be read");
-    script::ParseResult parsed = script::ParseScript(text.str());
+    std::string text;
+    if (!ReadWholeFile(path, &text)) ScriptError(path, "cannot be read");
+    script::ParseResult parsed = script::ParseScript(text);
     if (!parsed.ok) ScriptError(path, "line " + std::to_string(parsed.errorLine) + ": " + parsed.error);
     int width, height;
     DesktopSize(&width, &height);
