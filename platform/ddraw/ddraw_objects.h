@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/ddraw.h"
+#include "platform/gdi/deferred_clear.h"
 #include "platform/gdi/pixmap.h"
 
 namespace ov::ddraw {
@@ -61,7 +62,9 @@ enum class SurfaceRole { Offscreen, Front, Back };
 
 class Surface final : public IDirectDrawSurface4 {
 public:
-    Surface(DirectDrawObject* owner, SurfaceRole role, std::unique_ptr<Pixmap> pixels);
+    // `cleared` false: the pixels are not cleared yet, and read as zeros
+    // wherever nothing has been drawn.
+    Surface(DirectDrawObject* owner, SurfaceRole role, std::unique_ptr<Pixmap> pixels, bool cleared = true);
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
@@ -76,7 +79,10 @@ public:
     HRESULT ReleaseDC(HDC dc) override;
     HRESULT Restore() override;
 
-    const Pixmap& pixels() const { return *pixels_; }
+    const Pixmap& pixels() const {
+        Settle();
+        return *pixels_;
+    }
     SurfaceRole role() const { return role_; }
     Surface* back() const { return back_.get(); }
 
@@ -89,10 +95,15 @@ private:
     ~Surface();
     // Shows the stereo pair when this surface belongs to it.
     void Changed();
+    // Clears what nothing has drawn yet, before the pixels are read.
+    void Settle() const {
+        if (clear_) clear_->Settle();
+    }
 
     DirectDrawObject* owner_;
     SurfaceRole role_;
     std::unique_ptr<Pixmap> pixels_;
+    std::unique_ptr<DeferredClear> clear_;  // null once the pixels were cleared at creation
     ULONG refs_;
     HDC dc_ = nullptr;
     std::unique_ptr<Surface> back_;  // the front surface's back buffer
@@ -114,9 +125,9 @@ struct DisplayMode {
 };
 std::vector<DisplayMode> OfferedDisplayModes();
 
-// A zeroed pixmap in the pixel format of a display of `bpp` bits; null when
-// too large or out of memory.
-std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp);
+// A pixmap in the pixel format of a display of `bpp` bits, zeroed unless
+// `zeroed` is false; null when too large or out of memory.
+std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp, bool zeroed = true);
 
 // Fills a rectangle with a raw pixel value of the pixmap's own format.
 void FillWithPixelValue(Pixmap& pixmap, const RECT& rect, uint32_t value);

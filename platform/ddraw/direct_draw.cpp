@@ -153,9 +153,11 @@ HRESULT DirectDrawObject::CreateOffscreen(const DDSURFACEDESC2& desc, IDirectDra
         const DDPIXELFORMAT& format = desc.ddpfPixelFormat;
         if (!(format.dwFlags & DDPF_RGB) || format.dwRGBBitCount != DWORD(bpp)) return DDERR_INVALIDPIXELFORMAT;
     }
-    std::unique_ptr<Pixmap> pixels = CreateSurfacePixels(desc.dwWidth, desc.dwHeight, bpp);
+    // A picture is drawn over its whole surface at once: the clearing waits
+    // to see what the drawing leaves.
+    std::unique_ptr<Pixmap> pixels = CreateSurfacePixels(desc.dwWidth, desc.dwHeight, bpp, false);
     if (!pixels) return DDERR_OUTOFMEMORY;
-    auto* created = new Surface(this, SurfaceRole::Offscreen, std::move(pixels));
+    auto* created = new Surface(this, SurfaceRole::Offscreen, std::move(pixels), false);
     surfaces_.push_back(created);
     *surface = created;
     return DD_OK;

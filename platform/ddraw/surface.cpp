@@ -23,8 +23,10 @@ bool RectInside(const RECT& rect, const Pixmap& pixels) {
 
 }  // namespace
 
-Surface::Surface(DirectDrawObject* owner, SurfaceRole role, std::unique_ptr<Pixmap> pixels)
-    : owner_(owner), role_(role), pixels_(std::move(pixels)), refs_(role == SurfaceRole::Back ? 0 : 1) {}
+Surface::Surface(DirectDrawObject* owner, SurfaceRole role, std::unique_ptr<Pixmap> pixels, bool cleared)
+    : owner_(owner), role_(role), pixels_(std::move(pixels)), refs_(role == SurfaceRole::Back ? 0 : 1) {
+    if (!cleared) clear_ = std::make_unique<DeferredClear>(pixels_.get());
+}
 
 Surface::~Surface() {
     // A DC still out must not outlive the pixels it draws into.
@@ -73,6 +75,7 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
 
     if (flags & DDBLT_COLORFILL) {
         if (!fx) return DDERR_INVALIDPARAMS;
+        if (clear_) clear_->Cover(dest);
         FillWithPixelValue(*pixels_, dest, fx->dwFillColor);
         Changed();
         return DD_OK;
@@ -88,6 +91,10 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
         // An empty or outside rectangle draws nothing.
         if (!RectInside(src, *from->pixels_)) return DDERR_INVALIDRECT;
     }
+    // Both rectangles lie inside their surfaces: the stretch sets every
+    // pixel of the destination's.
+    from->Settle();
+    if (clear_) clear_->Cover(dest);
 
     if (from == this) {
         // Stretching a surface onto itself would read what it has just
@@ -151,7 +158,7 @@ HRESULT Surface::GetDC(HDC* dc) {
     if (!owner_) return DDERR_SURFACELOST;
     if (dc_) return DDERR_DCALREADYCREATED;
     if (FaultFires("GetDC.surface")) return DDERR_CANTCREATEDC;
-    HDC created = gdi::CreateTargetDC(pixels_.get());
+    HDC created = gdi::CreateTargetDC(pixels_.get(), clear_.get());
     if (!created) return DDERR_CANTCREATEDC;
     dc_ = created;
     *dc = created;

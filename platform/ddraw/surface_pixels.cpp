@@ -3,16 +3,18 @@
 #include <cstring>
 
 #include "platform/ddraw/ddraw_objects.h"
+#include "platform/gdi/pixel_heap.h"
 
 namespace ov::ddraw {
 
-std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp) {
+std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp, bool zeroed) {
     if (width == 0 || height == 0) return nullptr;
     // Computed in 64 bits before anything is narrowed to int: a huge
     // description is an allocation failure, never a wrapped size.
     const uint64_t stride = (width * uint64_t(bpp) + 31) / 32 * 4;
     if (width > kMaxPixelBytes || stride > kMaxPixelBytes || height > kMaxPixelBytes / stride) return nullptr;
-    std::unique_ptr<Pixmap> pixels = CreatePixmap(int(width), int(height), bpp);
+    std::unique_ptr<Pixmap> pixels =
+        zeroed ? CreatePixmap(int(width), int(height), bpp) : CreatePixmapForOverwrite(int(width), int(height), bpp);
     if (pixels && bpp == 8) {
         // An 8-bit display without a palette of the program's: a fixed
         // 3-3-2 colour cube, so that every index means a colour.
