@@ -51,6 +51,7 @@ int main() {
     const std::pair<const char*, SwapVariant> swaps[] = {
         {"plain loop", SwapRgbRowPlain},
         {"SSSE3", [](BYTE* t, const BYTE* s, DWORD w) { SwapRgbRowSsse3(t, s, w); }},
+        {"AVX-512", [](BYTE* t, const BYTE* s, DWORD w) { SwapRgbRowAvx512(t, s, w); }},
         {"as chosen", SwapRgbRow},
     };
     const std::pair<const char*, NarrowVariant> narrows[] = {
