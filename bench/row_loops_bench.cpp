@@ -1,12 +1,15 @@
 // The two per-pixel row loops of the picture's road, each variant over a
 // whole picture on one core, as a share of the bare decoding of that
 // picture: the colour swap of the put-rows step (from the JPEG library's one
-// row buffer, warm in the cache, into the picture's store) and the 24-bit to
+// row buffer into the picture's store) and the 24-bit to
 // RGB565 rows of the device bitmap (from the packed DIB; the layer shares
 // these out in bands). A hand-vectorised variant stays only where the plain
 // loop's share would put a loading target out of reach.
+#include <immintrin.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,10 +32,34 @@ struct Rows {
     size_t stride;
     std::vector<uint8_t> library, rgb;
     std::vector<uint16_t> narrow;
+    uint8_t* buffer;  // the library's one row buffer, aligned as its sample rows are
     Rows(int w, int h)
-        : width(w), height(h), stride(size_t(w) * 3), library(2 * stride), rgb(stride * h), narrow(size_t(w) * h) {
+        : width(w),
+          height(h),
+          stride(size_t(w) * 3),
+          library(2 * stride),
+          rgb(stride * h),
+          narrow(size_t(w) * h),
+          buffer(static_cast<uint8_t*>(std::aligned_alloc(64, (stride + 63) / 64 * 64))) {
         for (size_t i = 0; i < library.size(); ++i) library[i] = uint8_t(i * 2654435761u >> 13);
         for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 40503u >> 7);
+    }
+    ~Rows() { std::free(buffer); }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    // The library's colour conversion writes an aligned output row with
+    // non-temporal stores, so the swap finds its source in memory, not in
+    // the cache; this writes row y's source the same way.
+    const uint8_t* Decoded(int y) {
+        const uint8_t* from = library.data() + size_t(y % 2) * stride;
+        size_t i = 0;
+        for (; i + 16 <= stride; i += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(buffer + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        for (; i < stride; ++i) buffer[i] = from[i];
+        _mm_sfence();
+        return buffer;
     }
 };
 
@@ -49,8 +76,10 @@ void Report(const char* what, const Size& s, const char* variant, const bench::R
 int main() {
     ovtest::TempDir folder;
     const std::pair<const char*, SwapVariant> swaps[] = {
+        {"no swap (the library's stores of the row alone)", [](BYTE*, const BYTE*, DWORD) {}},
         {"plain loop", SwapRgbRowPlain},
         {"SSSE3", [](BYTE* t, const BYTE* s, DWORD w) { SwapRgbRowSsse3(t, s, w); }},
+        {"AVX-512", [](BYTE* t, const BYTE* s, DWORD w) { SwapRgbRowAvx512(t, s, w); }},
         {"as chosen", SwapRgbRow},
     };
     const std::pair<const char*, NarrowVariant> narrows[] = {
@@ -66,8 +95,7 @@ int main() {
         for (const auto& [name, swap] : swaps) {
             auto picture = [&] {
                 for (int y = 0; y < rows.height; ++y)
-                    swap(rows.rgb.data() + size_t(y) * rows.stride, rows.library.data() + size_t(y % 2) * rows.stride,
-                         DWORD(rows.width));
+                    swap(rows.rgb.data() + size_t(y) * rows.stride, rows.Decoded(y), DWORD(rows.width));
             };
             picture();
             Report("colour swap of the put-rows step", s, name, bench::InterleavedRatios(picture, decode, kRounds));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/ddraw.h"
+#include "platform/gdi/deferred_clear.h"
 #include "platform/gdi/pixmap.h"
 
 namespace ov::ddraw {
@@ -61,7 +62,9 @@ enum class SurfaceRole { Offscreen, Front, Back };
 
 class Surface final : public IDirectDrawSurface4 {
 public:
-    Surface(DirectDrawObject* owner, SurfaceRole role, std::unique_ptr<Pixmap> pixels);
+    // `cleared` false: the pixels are not cleared yet, and read as zeros
+    // wherever nothing has been drawn.
+    Surface(DirectDrawObject* owner, SurfaceRole role, std::unique_ptr<Pixmap> pixels, bool cleared = true);
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
@@ -76,7 +79,10 @@ public:
     HRESULT ReleaseDC(HDC dc) override;
     HRESULT Restore() override;
 
-    const Pixmap& pixels() const { return *pixels_; }
+    const Pixmap& pixels() const {
+        Settle();
+        return *pixels_;
+    }
     // The pixels as they stand, for a frame: shared with the surface, which
     // moves to fresh storage when it is next written while they are still
     // held (a copy while a DC is out, since GDI then writes at any time).
@@ -98,10 +104,15 @@ private:
     // the surface goes on in fresh storage, with the pixels copied unless
     // `whole` (every one is about to be written). False when out of memory.
     bool PrepareWrite(bool whole);
+    // Clears what nothing has drawn yet, before the pixels are read.
+    void Settle() const {
+        if (clear_) clear_->Settle();
+    }
 
     DirectDrawObject* owner_;
     SurfaceRole role_;
     std::unique_ptr<Pixmap> pixels_;
+    std::unique_ptr<DeferredClear> clear_;  // null once the pixels were cleared at creation
     ULONG refs_;
     HDC dc_ = nullptr;
     std::unique_ptr<Surface> back_;  // the front surface's back buffer
@@ -123,11 +134,16 @@ struct DisplayMode {
 };
 std::vector<DisplayMode> OfferedDisplayModes();
 
-// A zeroed pixmap in the pixel format of a display of `bpp` bits; null when
-// too large or out of memory. `freshPages` for the stereo chain's: pages of
-// their own (CreatePixmapInFreshPages), put in place at once, since the
-// first picture writes them whole; not the pictures' heap.
-std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp, bool freshPages = false);
+// How a surface's pixels come: zeroed from the pictures' heap; uncleared
+// from it, for a surface whose drawing clears what it leaves uncovered; or
+// in pages of their own (CreatePixmapInFreshPages), put in place at once,
+// for the stereo chain's, which the first picture writes whole.
+enum class SurfaceStorage { Zeroed, ForOverwrite, FreshPages };
+
+// A pixmap in the pixel format of a display of `bpp` bits, zeroed unless
+// `storage` is ForOverwrite; null when too large or out of memory.
+std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp,
+                                            SurfaceStorage storage = SurfaceStorage::Zeroed);
 
 // Fills a rectangle with a raw pixel value of the pixmap's own format.
 void FillWithPixelValue(Pixmap& pixmap, const RECT& rect, uint32_t value);

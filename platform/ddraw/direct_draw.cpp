@@ -127,8 +127,10 @@ HRESULT DirectDrawObject::CreateStereoChain(const DDSURFACEDESC2& desc, IDirectD
     // Made once per display mode and written whole by the first picture:
     // pages of their own, which are zero as they come, all put in place at
     // once.
-    std::unique_ptr<Pixmap> frontPixels = CreateSurfacePixels(mode.width, mode.height, mode.bpp, true);
-    std::unique_ptr<Pixmap> backPixels = CreateSurfacePixels(mode.width, mode.height, mode.bpp, true);
+    std::unique_ptr<Pixmap> frontPixels =
+        CreateSurfacePixels(mode.width, mode.height, mode.bpp, SurfaceStorage::FreshPages);
+    std::unique_ptr<Pixmap> backPixels =
+        CreateSurfacePixels(mode.width, mode.height, mode.bpp, SurfaceStorage::FreshPages);
     if (!frontPixels || !backPixels) return DDERR_OUTOFVIDEOMEMORY;
 
     auto* front = new Surface(this, SurfaceRole::Front, std::move(frontPixels));
@@ -156,9 +158,12 @@ HRESULT DirectDrawObject::CreateOffscreen(const DDSURFACEDESC2& desc, IDirectDra
         const DDPIXELFORMAT& format = desc.ddpfPixelFormat;
         if (!(format.dwFlags & DDPF_RGB) || format.dwRGBBitCount != DWORD(bpp)) return DDERR_INVALIDPIXELFORMAT;
     }
-    std::unique_ptr<Pixmap> pixels = CreateSurfacePixels(desc.dwWidth, desc.dwHeight, bpp);
+    // A picture is drawn over its whole surface at once: the clearing waits
+    // to see what the drawing leaves.
+    std::unique_ptr<Pixmap> pixels =
+        CreateSurfacePixels(desc.dwWidth, desc.dwHeight, bpp, SurfaceStorage::ForOverwrite);
     if (!pixels) return DDERR_OUTOFMEMORY;
-    auto* created = new Surface(this, SurfaceRole::Offscreen, std::move(pixels));
+    auto* created = new Surface(this, SurfaceRole::Offscreen, std::move(pixels), false);
     surfaces_.push_back(created);
     *surface = created;
     return DD_OK;

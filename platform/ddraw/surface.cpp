@@ -28,8 +28,10 @@ bool CoversAll(const RECT& rect, const Pixmap& pixels) {
 
 }  // namespace
 
-Surface::Surface(DirectDrawObject* owner, SurfaceRole role, std::unique_ptr<Pixmap> pixels)
-    : owner_(owner), role_(role), pixels_(std::move(pixels)), refs_(role == SurfaceRole::Back ? 0 : 1) {}
+Surface::Surface(DirectDrawObject* owner, SurfaceRole role, std::unique_ptr<Pixmap> pixels, bool cleared)
+    : owner_(owner), role_(role), pixels_(std::move(pixels)), refs_(role == SurfaceRole::Back ? 0 : 1) {
+    if (!cleared) clear_ = std::make_unique<DeferredClear>(pixels_.get());
+}
 
 Surface::~Surface() {
     // A DC still out must not outlive the pixels it draws into.
@@ -79,6 +81,7 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
     if (flags & DDBLT_COLORFILL) {
         if (!fx) return DDERR_INVALIDPARAMS;
         if (!PrepareWrite(CoversAll(dest, *pixels_))) return DDERR_OUTOFMEMORY;
+        if (clear_) clear_->Cover(dest);
         FillWithPixelValue(*pixels_, dest, fx->dwFillColor);
         Changed();
         return DD_OK;
@@ -94,10 +97,13 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
         // An empty or outside rectangle draws nothing.
         if (!RectInside(src, *from->pixels_)) return DDERR_INVALIDRECT;
     }
-
     // A stretch onto the whole surface writes every pixel of it (each takes
     // the source pixel under its centre); onto itself it reads them first.
     if (!PrepareWrite(from != this && CoversAll(dest, *pixels_))) return DDERR_OUTOFMEMORY;
+    // Both rectangles lie inside their surfaces: the stretch sets every
+    // pixel of the destination's.
+    from->Settle();
+    if (clear_) clear_->Cover(dest);
     if (from == this) {
         // Stretching a surface onto itself would read what it has just
         // written; go through a copy of the source rectangle.
@@ -161,7 +167,7 @@ HRESULT Surface::GetDC(HDC* dc) {
     if (dc_) return DDERR_DCALREADYCREATED;
     if (FaultFires("GetDC.surface")) return DDERR_CANTCREATEDC;
     if (!PrepareWrite(false)) return DDERR_OUTOFMEMORY;
-    HDC created = gdi::CreateTargetDC(pixels_.get());
+    HDC created = gdi::CreateTargetDC(pixels_.get(), clear_.get());
     if (!created) return DDERR_CANTCREATEDC;
     dc_ = created;
     *dc = created;

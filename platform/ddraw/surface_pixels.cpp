@@ -7,14 +7,24 @@
 
 namespace ov::ddraw {
 
-std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp, bool freshPages) {
+std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int bpp, SurfaceStorage storage) {
     if (width == 0 || height == 0) return nullptr;
     // Computed in 64 bits before anything is narrowed to int: a huge
     // description is an allocation failure, never a wrapped size.
     const uint64_t stride = (width * uint64_t(bpp) + 31) / 32 * 4;
     if (width > kMaxPixelBytes || stride > kMaxPixelBytes || height > kMaxPixelBytes / stride) return nullptr;
-    std::unique_ptr<Pixmap> pixels = freshPages ? CreatePixmapInFreshPages(int(width), int(height), bpp, nullptr, true)
-                                                : CreatePixmap(int(width), int(height), bpp);
+    std::unique_ptr<Pixmap> pixels;
+    switch (storage) {
+    case SurfaceStorage::Zeroed:
+        pixels = CreatePixmap(int(width), int(height), bpp);
+        break;
+    case SurfaceStorage::ForOverwrite:
+        pixels = CreatePixmapForOverwrite(int(width), int(height), bpp);
+        break;
+    case SurfaceStorage::FreshPages:
+        pixels = CreatePixmapInFreshPages(int(width), int(height), bpp, nullptr, true);
+        break;
+    }
     if (pixels && bpp == 8) {
         // An 8-bit display without a palette of the program's: a fixed
         // 3-3-2 colour cube, so that every index means a colour.

@@ -1,4 +1,6 @@
 // Drawing between DCs: blits, rectangle fills and pixel reads.
+#include <cstdint>
+
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdi_objects.h"
 
@@ -17,10 +19,18 @@ extern "C" {
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
                 DWORD rop) {
     if (rop != SRCCOPY) return FALSE;
-    ov::Pixmap* to = DcPixels(dest);
-    ov::Pixmap* from = DcPixels(src);
-    if (!to || !from) return FALSE;
     if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0) return FALSE;
+    // The source first: reading settles a clearing still to be done, also
+    // where source and destination are one surface.
+    ov::Pixmap* from = DcPixels(src);
+    if (!from) return FALSE;
+    // A stretch from a source rectangle that lies inside its pixmap sets
+    // every pixel of the destination rectangle it is not clipped away from.
+    const bool sourceInside = int64_t(x) + width <= INT32_MAX && int64_t(y) + height <= INT32_MAX && srcWidth > 0 &&
+                              srcHeight > 0 && srcX >= 0 && srcY >= 0 && srcWidth <= from->width - srcX &&
+                              srcHeight <= from->height - srcY;
+    ov::Pixmap* to = sourceInside ? DcPixelsToOverwrite(dest, RECT{x, y, x + width, y + height}) : DcPixels(dest);
+    if (!to) return FALSE;
     ov::StretchPixmap(*from, srcX, srcY, srcWidth, srcHeight, *to, x, y, width, height);
     return TRUE;
 }

@@ -5,14 +5,18 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/gdi/deferred_clear.h"
 #include "platform/gdi/pixmap.h"
 #include "platform/win32.h"
 
 namespace ov::gdi {
 
 // A DC that draws straight into `target` (a DirectDraw surface or a window's
-// backing store). The pixmap outlives the DC; DeleteDC ends it.
-HDC CreateTargetDC(Pixmap* target);
+// backing store). The pixmap outlives the DC; DeleteDC ends it. `clear`,
+// when given, is the target's clearing still to be done, which outlives the
+// DC too: every use of the DC's pixels settles it first, but for a blit that
+// covers its whole rectangle (DcPixelsToOverwrite).
+HDC CreateTargetDC(Pixmap* target, DeferredClear* clear = nullptr);
 
 // Set by the window manager: the backing store that GetDC(window) draws
 // into, or null for a window without one. Without a provider GetDC of a
@@ -25,6 +29,10 @@ Pixmap* DcPixels(HDC dc);
 // How often DcPixels has handed out the DC's pixels: each time something
 // may have drawn through it, or read them.
 int DcPixelsTaken(HDC dc);
+// As DcPixels, for a caller that is about to set every pixel of `rect`: a
+// clearing still to be done leaves those out where the rectangle lies inside
+// the pixels, and is settled first where it does not.
+Pixmap* DcPixelsToOverwrite(HDC dc, const RECT& rect);
 
 // The text attributes of a DC, for TextOutA.
 struct TextAttributes {

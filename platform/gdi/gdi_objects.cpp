@@ -171,19 +171,46 @@ Pixmap CompatibleFormat(HDC dc) {
 
 void SetWindowPixelsProvider(Pixmap* (*provider)(HWND window)) { g_windowPixels = provider; }
 
-HDC CreateTargetDC(Pixmap* target) {
+HDC CreateTargetDC(Pixmap* target, DeferredClear* clear) {
     if (!target) return nullptr;
-    return AddDc(DcKind::Target, target, nullptr);
+    HDC dc = AddDc(DcKind::Target, target, nullptr);
+    if (DcObject* object = FindDc(dc)) object->clear = clear;
+    return dc;
 }
 
-Pixmap* DcPixels(HDC dc) {
-    DcObject* object = FindDc(dc);
-    if (!object) return nullptr;
+namespace {
+
+Pixmap* TakePixels(DcObject* object) {
     ++object->pixelsTaken;
     if (object->kind != DcKind::Memory) return object->target;
     if (object->bitmap == DefaultBitmap()) return nullptr;
     BitmapObject* bitmap = FindBitmap(object->bitmap);
     return bitmap ? bitmap->pixels.get() : nullptr;
+}
+
+}  // namespace
+
+Pixmap* DcPixels(HDC dc) {
+    DcObject* object = FindDc(dc);
+    if (!object) return nullptr;
+    if (object->clear) object->clear->Settle();
+    return TakePixels(object);
+}
+
+Pixmap* DcPixelsToOverwrite(HDC dc, const RECT& rect) {
+    DcObject* object = FindDc(dc);
+    if (!object) return nullptr;
+    Pixmap* pixels = TakePixels(object);
+    if (object->clear) {
+        const bool inside = pixels && rect.left >= 0 && rect.top >= 0 && rect.left < rect.right &&
+                            rect.top < rect.bottom && rect.right <= pixels->width && rect.bottom <= pixels->height;
+        if (inside) {
+            object->clear->Cover(rect);
+        } else {
+            object->clear->Settle();
+        }
+    }
+    return pixels;
 }
 
 int DcPixelsTaken(HDC dc) {

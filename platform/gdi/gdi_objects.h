@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/deferred_clear.h"
 #include "platform/gdi/pixmap.h"
 #include "platform/win32.h"
 
@@ -33,8 +34,9 @@ enum class DcKind { Screen, Window, Memory, Target };
 struct DcObject {
     DcKind kind = DcKind::Memory;
     HWND window = nullptr;
-    Pixmap* target = nullptr;  // screen, window and target DCs
-    HBITMAP bitmap = nullptr;  // memory DCs: the selected bitmap
+    Pixmap* target = nullptr;        // screen, window and target DCs
+    DeferredClear* clear = nullptr;  // a target still to be cleared, or null
+    HBITMAP bitmap = nullptr;        // memory DCs: the selected bitmap
     HBRUSH brush = nullptr;
     HPALETTE palette = nullptr;
     HFONT font = nullptr;

@@ -178,9 +178,14 @@ void StretchPixmap(const Pixmap& src, int sx, int sy, int sw, int sh, Pixmap& ds
     const int count = int(columns.size());
     const size_t rowBytes = dst.bpp >= 8 ? size_t(count) * size_t(dst.bpp / 8) : 0;
     // Big blits (a picture put on its surface) go in bands of a quarter of
-    // a million pixels or more; pixels below a byte share bytes between
-    // rows only within a row, so any band is safe.
-    const int rowsPerBand = std::max(1, (1 << 18) / std::max(1, count));
+    // a million pixels or more. Once a picture has started the helpers, a
+    // half of it stretched onto an eye goes in bands of 65,536: on one core
+    // each eye's stretch took 0.3 ms of a Page Down, 1.5 % of a 3840 x 1080
+    // decoding, but starting the helpers for it alone costs more than that
+    // (start-up with a small picture). Pixels below a byte share bytes
+    // between rows only within a row, so any band is safe.
+    const int bandPixels = RowBandHelpers() > 0 ? 1 << 16 : 1 << 18;
+    const int rowsPerBand = std::max(1, bandPixels / std::max(1, count));
     ForEachRowBand(int(rows.size()), rowsPerBand, [&](int first, int end) {
         pixels::RowConverter converter(*from, dst);
         for (int i = first; i < end; ++i) {

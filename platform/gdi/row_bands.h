@@ -16,7 +16,8 @@ namespace ov {
 // every band itself. `work` must touch nothing that another band touches.
 void ForEachRowBand(int rows, int rowsPerBand, const std::function<void(int first, int end)>& work);
 
-// Helper threads started so far, for tests.
+// Helper threads started so far: work too small to be worth starting them
+// for can still be shared out once they run.
 int RowBandHelpers();
 
 }  // namespace ov

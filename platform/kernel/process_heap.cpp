@@ -79,8 +79,10 @@ size_t FreeHeapBytes() {
 
 void GiveBackHeapBeyond(size_t keep) {
     // The trim gives back every free page, in the middle of the heap as well
-    // as at its top.
-    if (FreeHeapBytes() > keep) malloc_trim(0);
+    // as at its top. Untouched pages are counted only when the free bytes
+    // alone are over: that walks the heap top's pages, which is most of the
+    // call, and on a steady run of pictures the free bytes are within.
+    if (mallinfo2().fordblks > keep && FreeHeapBytes() > keep) malloc_trim(0);
 }
 
 }  // namespace ov

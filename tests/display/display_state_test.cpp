@@ -13,6 +13,7 @@
 #include "loading/picture.h"
 #include "platform/device/device.h"
 #include "platform/faults/faults.h"
+#include "platform/gdi/pixel_heap.h"
 #include "platform/trace/trace.h"
 #include "shell/viewer.h"
 #include "support/image.h"
@@ -247,6 +248,28 @@ TEST_F(DisplayStateTest, PictureWithoutMemoryDcIsReportedAndStillGivesASurface) 
     EXPECT_EQ(desc.dwHeight, 4u);
     surface->Release();
     EXPECT_EQ(DebugOutput(), "createcompatible dc failed\n");
+}
+
+TEST_F(DisplayStateTest, OddWidthJpsLeavesItsLastSurfaceColumnBlack) {
+    ASSERT_EQ(InitDisplay(window, &first), DD_OK);
+    std::string path = dir.file("odd.jps");
+    ovtest::WriteJpeg(path, ovtest::Image(1281, 6, 0xFFFFFF));
+    // Whatever the surface's block held before.
+    for (int fill : {0xA5, 0xFF}) {
+        ov::pixel_heap::FillOverwriteBlocksWith(fill);
+        IDirectDrawSurface4* surface = DDLoadBitmap(DisplayState.directDraw, path.c_str(), 0, 0);
+        ov::pixel_heap::FillOverwriteBlocksWith(-1);
+        ASSERT_NE(surface, nullptr);
+        HDC dc = nullptr;
+        ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+        for (int y = 0; y < 6; ++y) {
+            EXPECT_EQ(GetPixel(dc, 1280, y), RGB(0, 0, 0)) << fill << ": row " << y;
+            EXPECT_EQ(GetPixel(dc, 1279, y), RGB(255, 255, 255)) << fill << ": row " << y;
+            EXPECT_EQ(GetPixel(dc, 0, y), RGB(255, 255, 255)) << fill << ": row " << y;
+        }
+        surface->ReleaseDC(dc);
+        surface->Release();
+    }
 }
 
 TEST_F(DisplayStateTest, NoPictureScreenCopesWithoutSurfaceOrDc) {

@@ -36,9 +36,11 @@ TEST(SwapRgbRowTest, EveryVariantMatchesTheByteLoopWithoutStrayAccess) {
     } variants[] = {
         {"plain", Plain},
         {"ssse3", SwapRgbRowSsse3},
+        {"avx512", SwapRgbRowAvx512},
         {"dispatched", Dispatched},
     };
-    const DWORD widths[] = {1, 2, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 31, 32, 33, 47, 48, 49, 641};
+    const DWORD widths[] = {1,  2,  7,  8,  9,  10, 11, 12, 15, 16, 17,  18,  19,  31,
+                            32, 33, 47, 48, 49, 63, 64, 65, 79, 80, 127, 128, 129, 641};
     for (const Variant& v : variants) {
         for (DWORD width : widths) {
             // Exactly as long as the pixels, so that the sanitizers see any
