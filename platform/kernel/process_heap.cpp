@@ -1,5 +1,7 @@
 #include "platform/kernel/process_heap.h"
 
+#include "platform/kernel/page_prefault.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -69,6 +71,7 @@ void ConfigureProcessHeap() {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     ReserveRoomInHugePages();
+    AllowPrefault();
 }
 
 size_t FreeHeapBytes() {
