@@ -49,9 +49,24 @@ pthread_once_t gQueueOnce = PTHREAD_ONCE_INIT;
 std::atomic<int> gQueued{0};
 std::atomic<bool> gAllowed{false};
 
+Queue& Storage() { return *reinterpret_cast<Queue*>(gQueueStorage); }
+
+// A child made by fork has no worker: it starts with an empty queue of its
+// own, and the lock is held across the fork so that it is never copied
+// locked.
+void BeforeFork() { pthread_mutex_lock(&Storage().lock); }
+void AfterForkInParent() { pthread_mutex_unlock(&Storage().lock); }
+void AfterForkInChild() {
+    new (gQueueStorage) Queue();
+    gQueued.store(0, std::memory_order_relaxed);
+}
+
 Queue& TheQueue() {
-    pthread_once(&gQueueOnce, [] { new (gQueueStorage) Queue(); });
-    return *reinterpret_cast<Queue*>(gQueueStorage);
+    pthread_once(&gQueueOnce, [] {
+        new (gQueueStorage) Queue();
+        pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+    });
+    return Storage();
 }
 
 Entry* Find(Queue& q, void* block) {

@@ -3,6 +3,7 @@
 #include "platform/kernel/page_prefault.h"
 
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -100,6 +101,27 @@ TEST_F(PagePrefault, NothingIsPutInPlaceOnceABlockIsForgottenNorForASmallBlock) 
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(big.resident(), 0u);
     EXPECT_EQ(small.resident(), 0u);
+}
+
+TEST_F(PagePrefault, AChildMadeByForkHasAQueueOfItsOwnAndAWorkerOfItsOwn) {
+    Mapping parentBlock(size_t(512) << 20);
+    ASSERT_NE(parentBlock.base, nullptr);
+    ov::PrefaultInBackground(parentBlock.base, parentBlock.bytes);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // A child that inherited the parent's queue would wait here forever
+        // for a worker it does not have.
+        alarm(20);
+        ov::ForgetPrefault(parentBlock.base);
+        Mapping childBlock(size_t(16) << 20);
+        ov::PrefaultInBackground(childBlock.base, childBlock.bytes);
+        _exit(childBlock.base && WaitForResident(childBlock, childBlock.bytes) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ov::ForgetPrefault(parentBlock.base);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
