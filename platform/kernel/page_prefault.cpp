@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <new>
 
@@ -106,13 +107,18 @@ void* Work(void*) {
         void* block = e->block;
         q.inHand = block;
         pthread_mutex_unlock(&q.lock);
-        const bool placed = madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite) == 0;
+        int failure = 0;
+        do {
+            failure = madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite) == 0 ? 0 : errno;
+        } while (failure == EINTR || failure == EAGAIN);
         pthread_mutex_lock(&q.lock);
         q.inHand = nullptr;
         pthread_cond_broadcast(&q.chunkDone);
-        if (!placed) q.broken = true;
+        // A system without the call says so once; any other failure (a page
+        // that cannot be had now) leaves that block to its writer.
+        if (failure == EINVAL || failure == ENOSYS) q.broken = true;
         e = Find(q, block);
-        if (e && (!placed || e->cursor <= e->begin)) Drop(*e);
+        if (e && (failure != 0 || e->cursor <= e->begin)) Drop(*e);
         if (q.broken)
             for (Entry& other : q.entries)
                 if (other.block) Drop(other);

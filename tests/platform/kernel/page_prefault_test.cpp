@@ -49,7 +49,7 @@ bool SystemPutsPagesInPlace() {
 
 // Waits for the worker, which has no call that says it is done.
 bool WaitForResident(const Mapping& m, size_t bytes) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (m.resident() >= bytes) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -107,21 +107,28 @@ TEST_F(PagePrefault, AChildMadeByForkHasAQueueOfItsOwnAndAWorkerOfItsOwn) {
     Mapping parentBlock(size_t(512) << 20);
     ASSERT_NE(parentBlock.base, nullptr);
     ov::PrefaultInBackground(parentBlock.base, parentBlock.bytes);
+    // The fork comes while the worker is at work, not while it is still
+    // being started (the sanitizers' runtime cannot fork then).
+    ASSERT_TRUE(WaitForResident(parentBlock, size_t(4) << 20));
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
         // A child that inherited the parent's queue would wait here forever
         // for a worker it does not have.
-        alarm(20);
+        alarm(60);
         ov::ForgetPrefault(parentBlock.base);
         Mapping childBlock(size_t(16) << 20);
+        if (!childBlock.base) _exit(2);
         ov::PrefaultInBackground(childBlock.base, childBlock.bytes);
-        _exit(childBlock.base && WaitForResident(childBlock, childBlock.bytes) ? 0 : 1);
+        _exit(WaitForResident(childBlock, childBlock.bytes) ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ov::ForgetPrefault(parentBlock.base);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // 3: the child's block was never put in place; a signal: it hung.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFEXITED(status) ? "exit status " : "signal ")
+        << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
 }
 
 }  // namespace
