@@ -108,9 +108,10 @@ void* Work(void*) {
         q.inHand = block;
         pthread_mutex_unlock(&q.lock);
         int failure = 0;
-        do {
+        for (int tries = 0; tries < 8; ++tries) {
             failure = madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite) == 0 ? 0 : errno;
-        } while (failure == EINTR || failure == EAGAIN);
+            if (failure != EINTR && failure != EAGAIN) break;
+        }
         pthread_mutex_lock(&q.lock);
         q.inHand = nullptr;
         pthread_cond_broadcast(&q.chunkDone);
