@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/kernel/page_prefault.h"
 #include "platform/kernel/process_heap.h"
 
 namespace ov::pixel_heap {
@@ -27,13 +28,6 @@ constexpr size_t kSmallBlocks = size_t(8) << 20;
 std::atomic<size_t> gPictureNeed{0};
 
 std::atomic<int> gOverwriteFill{-1};
-
-// The system's value, for C libraries whose headers predate it.
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23;
-#endif
 
 // Clears a block of the heap's, as calloc would, without touching its pages
 // that are not resident: the heap's room is grown ahead of use, so calloc

@@ -11,13 +11,6 @@
 namespace ov {
 namespace {
 
-// The system's value, for C libraries whose headers predate it.
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23;
-#endif
-
 constexpr uintptr_t kPage = 4096;
 // A huge page: the system then puts each one in place whole, and a block
 // being freed waits for no more than one of them.

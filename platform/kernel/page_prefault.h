@@ -7,9 +7,19 @@
 #ifndef PLATFORM_KERNEL_PAGE_PREFAULT_H
 #define PLATFORM_KERNEL_PAGE_PREFAULT_H
 
+#include <sys/mman.h>
+
 #include <cstddef>
 
 namespace ov {
+
+// madvise's advice to put a range's pages in place writable without writing
+// them; the system's value, for C libraries whose headers predate it.
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
 
 // Blocks smaller than this are not worth a hand-over.
 constexpr size_t kPrefaultMinBytes = size_t(4) << 20;

@@ -16,12 +16,6 @@
 
 namespace {
 
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23;
-#endif
-
 struct Mapping {
     explicit Mapping(size_t size) : bytes(size) {
         void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -44,7 +38,7 @@ struct Mapping {
 
 bool SystemPutsPagesInPlace() {
     Mapping probe(size_t(sysconf(_SC_PAGESIZE)));
-    return probe.base && madvise(probe.base, probe.bytes, kPopulateWrite) == 0;
+    return probe.base && madvise(probe.base, probe.bytes, ov::kPopulateWrite) == 0;
 }
 
 // Waits for the worker, which has no call that says it is done.
