@@ -7,10 +7,6 @@
 //   (target <= 1.30);
 // - paging through ten 3840 x 1080 JPS (the first picture and nine Page
 //   Downs), against decoding the ten (target <= 1.30).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,39 +14,12 @@
 #include <vector>
 
 #include "bench/photo_fixture.h"
+#include "bench/run_quietly.h"
 #include "support/scenario.h"
-
-extern char** environ;
 
 namespace {
 
 const std::string kBareDecode = std::string(OCULVIEW_BINARY_DIR) + "/bench/bare_decode";
-
-// Runs a program with its output dropped and waits for it; its exit status,
-// or -1.
-int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv = {}) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("OCULVIEW_", 0) != 0) env.push_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // A program folder with the viewer and its pictures, and the script that
 // shows each picture in turn and closes the viewer.
@@ -71,12 +40,12 @@ struct Folder {
         std::ofstream(script) << text;
     }
     bool RunViewer() const {
-        return Run({scenario.viewer()}, {"OCULVIEW_DEVICE=headless", "OCULVIEW_SCRIPT=" + script}) == 0;
+        return bench::RunQuietly({scenario.viewer()}, {"OCULVIEW_DEVICE=headless", "OCULVIEW_SCRIPT=" + script}) == 0;
     }
     bool RunBareDecode() const {
         std::vector<std::string> arguments{kBareDecode};
         arguments.insert(arguments.end(), pictures.begin(), pictures.end());
-        return Run(arguments) == 0;
+        return bench::RunQuietly(arguments) == 0;
     }
 };
 
@@ -97,7 +66,8 @@ int main() {
         std::printf("process: the viewer or the bare decoding failed\n");
         return 1;
     }
-    bench::Ratios startUp = bench::InterleavedRatios([&] { tiny.RunViewer(); }, [] { Run({kBareDecode}); }, 41);
+    bench::Ratios startUp =
+        bench::InterleavedRatios([&] { tiny.RunViewer(); }, [] { bench::RunQuietly({kBareDecode}); }, 41);
     Report("start-up with a 64x32 JPS, headless, whole process / the empty program linked with libjpeg", startUp, 41,
            "<= 2");
     bench::Ratios firstPicture =

@@ -4,9 +4,6 @@
 // each file into its two halves, put them the other way round, scale each
 // to 640 x 480 by the nearest pixel and write it in RGB565. The viewer must
 // be at least three times faster.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,10 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/photo_fixture.h"
+#include "bench/run_quietly.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -46,25 +42,6 @@ struct Fixture {
 
 Fixture* gFixture;
 
-// Runs a program found on PATH with its output dropped; its exit status, or
-// -1 when it could not be started.
-int RunQuietly(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The distribution's own program where it is installed: a wrapper earlier on
 // PATH (a shell script handing each call on) would add its own start-up to
 // every picture and flatter the ratio.
@@ -73,7 +50,7 @@ const char* ConvertProgram() {
     return program;
 }
 
-bool HaveConvert() { return RunQuietly({ConvertProgram(), "-version"}) == 0; }
+bool HaveConvert() { return bench::RunQuietly({ConvertProgram(), "-version"}) == 0; }
 
 // True when the viewer ran to its end and showed every picture.
 bool RunViewer() {
@@ -84,8 +61,8 @@ bool RunViewer() {
 bool RunConvert() {
     for (size_t i = 0; i < gFixture->pictures.size(); ++i) {
         std::string out = gFixture->output.file("out" + std::to_string(i) + "-%d.bmp");
-        if (RunQuietly({ConvertProgram(), gFixture->pictures[i], "-crop", "50%x100%", "+repage", "-reverse", "-sample",
-                        "640x480!", "-define", "bmp:subtype=RGB565", out}) != 0)
+        if (bench::RunQuietly({ConvertProgram(), gFixture->pictures[i], "-crop", "50%x100%", "+repage", "-reverse",
+                               "-sample", "640x480!", "-define", "bmp:subtype=RGB565", out}) != 0)
             return false;
     }
     return true;
