@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/device/sdl/pinned_libraries.h"
 #include "platform/stereo/stereo.h"
 
 namespace ov::sdl {
@@ -47,8 +48,12 @@ bool OpenStereoWindow(const RECT& rect, Uint32 extraFlags, SDL_Window** window, 
     *window = SDL_CreateWindow("", rect.left, rect.top, w > 0 ? w : 1, h > 0 ? h : 1,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | extraFlags);
     SDL_GL_ResetAttributes();
-    if (!*window) return false;
+    if (!*window) {
+        PinLoadedLibraries();
+        return false;
+    }
     *context = SDL_GL_CreateContext(*window);
+    PinLoadedLibraries();
     int stereo = 0;
     if (!*context || SDL_GL_GetAttribute(SDL_GL_STEREO, &stereo) != 0 || !stereo || !g_gl.load()) {
         if (*context) SDL_GL_DeleteContext(*context);
