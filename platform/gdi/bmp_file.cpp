@@ -13,7 +13,6 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/pixel_format.h"
-#include "platform/kernel/paths.h"
 #include "platform/kernel/read_files.h"
 #include "platform/resources/resource_lookup.h"
 
@@ -30,8 +29,8 @@ uint32_t U32(const uint8_t* p) {
 
 // The whole file, read once; false when it cannot be read or is too large
 // to be a picture the layer could hold.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-    int fd = ov::OpenFileForReading(path, O_RDONLY);
+bool ReadWholeFile(const char* windowsPath, std::vector<uint8_t>* bytes) {
+    int fd = ov::OpenFileNamedForReading(windowsPath, O_RDONLY);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && uint64_t(st.st_size) <= kMaxFileBytes;
@@ -143,7 +142,7 @@ extern "C" HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx,
     std::vector<uint8_t> bytes;
     bool fromFile = (load & LR_LOADFROMFILE) != 0;
     if (fromFile) {
-        if (IS_INTRESOURCE(name) || !ov::gdi::ReadWholeFile(ov::ResolvePosixPath(name), &bytes)) return nullptr;
+        if (IS_INTRESOURCE(name) || !ov::gdi::ReadWholeFile(name, &bytes)) return nullptr;
     } else {
         // Without a module the request is for a predefined system bitmap, which this system has none of.
         if (!instance || !ov::resources::FindResourceBytes(instance, RT_BITMAP, name, &bytes)) return nullptr;

@@ -16,12 +16,11 @@ extern "C" FILE* OpenFileStream(LPCSTR path, LPCSTR mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string posixPath = ov::ResolvePosixPath(path);
     FILE* stream = nullptr;
     if (mode[0] == 'r') {
         // Reading goes through the layer's own opening, which takes only
         // regular files and never waits on one that is not.
-        int fd = ov::OpenFileForReading(posixPath, std::strchr(mode, '+') ? O_RDWR : O_RDONLY);
+        int fd = ov::OpenFileNamedForReading(path, std::strchr(mode, '+') ? O_RDWR : O_RDONLY);
         if (fd >= 0) {
             stream = fdopen(fd, mode);
             if (!stream) {
@@ -31,7 +30,7 @@ extern "C" FILE* OpenFileStream(LPCSTR path, LPCSTR mode) {
             }
         }
     } else {
-        stream = std::fopen(posixPath.c_str(), mode);
+        stream = std::fopen(ov::ResolvePosixPath(path).c_str(), mode);
     }
     if (!stream) ov::SetLastErrorFromErrno(errno);
     return stream;
