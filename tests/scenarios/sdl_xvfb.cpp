@@ -279,6 +279,23 @@ int Viewer::waitExit(int timeoutMs) {
     return -1;
 }
 
+bool Viewer::waitStopped(int timeoutMs) {
+    if (status_ >= 0) return false;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        int raw = 0;
+        if (waitpid(pid_, &raw, WNOHANG | WUNTRACED) == pid_) {
+            if (WIFSTOPPED(raw)) return true;
+            status_ = StatusOf(raw);
+            return false;
+        }
+        SleepMs(20);
+    }
+    return false;
+}
+
+void Viewer::resume() { kill(pid_, SIGCONT); }
+
 std::string Viewer::stdErr() const { return ReadFile(errPath_); }
 
 std::string Viewer::describe() const {

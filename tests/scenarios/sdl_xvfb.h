@@ -75,6 +75,11 @@ public:
     bool waitFor(const std::string& event, int count = 1, int timeoutMs = 20000) const;
     // Waits for the process to end: its exit status, or -1 after the timeout.
     int waitExit(int timeoutMs = 20000);
+    // Waits until the process stops itself (a pause point of OCULVIEW_FAULTS);
+    // false after the timeout or where it ended instead.
+    bool waitStopped(int timeoutMs = 20000);
+    // Lets a stopped process go on.
+    void resume();
     std::string stdErr() const;
     std::string describe() const;
 
