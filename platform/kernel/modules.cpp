@@ -55,10 +55,11 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
-// The file the shell ran for a bare name: the first folder of PATH that
-// holds an executable regular file of that name (an empty entry is the
-// current folder), as long as it is this program; a launcher may set any
-// argv[0]. The name as found, not what a link points to.
+// The file the shell ran for a bare name: the folders of PATH in order (an
+// empty entry is the current folder), each executable regular file of that
+// name taken only where it is this program. A launcher may set any argv[0],
+// and a PATH may list another program of the name before this one. The name
+// as found, not what a link points to.
 std::string SearchPath(const char* name) {
     const char* variable = std::getenv("PATH");
     std::string folders;
@@ -71,16 +72,16 @@ std::string SearchPath(const char* name) {
         confstr(_CS_PATH, defaultPath.data(), size);
         folders = defaultPath.data();
     }
+    const std::string self = ReadProcSelfExe();
     size_t start = 0;
     for (;;) {
         size_t end = folders.find(':', start);
         std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::string candidate = folder.empty() ? name : folder + "/" + name;
         struct stat info;
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-            std::string self = ReadProcSelfExe();
-            return self.empty() || SameFile(candidate, self) ? AbsolutePosixPath(candidate) : std::string();
-        }
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0 &&
+            (self.empty() || SameFile(candidate, self)))
+            return AbsolutePosixPath(candidate);
         if (end == std::string::npos) return std::string();
         start = end + 1;
     }

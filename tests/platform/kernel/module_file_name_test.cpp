@@ -62,7 +62,7 @@ TEST_F(ProgramPath, BareArgv0FallsBackToTheExecutable) {
 
 // Started by a bare name, the program is the file the shell found in PATH:
 // a link keeps its own folder. A name PATH finds as another program is
-// not taken for this one.
+// not taken for this one: the search goes on to the entry that is.
 TEST_F(ProgramPath, BareArgv0IsLookedUpInPathKeepingLinks) {
     char exe[4096];
     ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -77,6 +77,9 @@ TEST_F(ProgramPath, BareArgv0IsLookedUpInPathKeepingLinks) {
     ov::SetProgramPath("viewer-link");
     EXPECT_EQ(ProgramFileName(), ov::ToWindowsPath(links.file("viewer-link")));
     env.set("PATH", other.path() + ":" + links.path());
+    ov::SetProgramPath("viewer-link");
+    EXPECT_EQ(ProgramFileName(), ov::ToWindowsPath(links.file("viewer-link")));
+    env.set("PATH", other.path() + ":" + empty.path());
     ov::SetProgramPath("viewer-link");
     EXPECT_EQ(ProgramFileName(), ov::ToWindowsPath(self));
 }
