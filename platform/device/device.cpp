@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/device/headless/headless_device.h"
 #ifdef OCULVIEW_HAVE_SDL
@@ -33,9 +34,12 @@ std::unique_ptr<Device> MakeDevice() {
     const char* name = std::getenv("OCULVIEW_DEVICE");
     if (!name || !*name || std::strcmp(name, "sdl") == 0) {
 #ifdef OCULVIEW_HAVE_SDL
-        std::unique_ptr<Device> device = CreateSdlDevice();
+        std::string reason;
+        std::unique_ptr<Device> device = CreateSdlDevice(&reason);
         if (!device)
-            std::fprintf(stderr, "oculview: cannot open a display; set OCULVIEW_DEVICE=headless to run without one\n");
+            std::fprintf(stderr,
+                         "oculview: cannot open a display%s%s; set OCULVIEW_DEVICE=headless to run without one\n",
+                         reason.empty() ? "" : ": ", reason.c_str());
         return device;
 #else
         std::fprintf(stderr,

@@ -4,24 +4,36 @@
 
 #include <png.h>
 
-#include <string>
+#include "platform/kernel/system_library.h"
 
-namespace ov {
+namespace ov::png {
 
-struct PngLibrary {
-#define OV_PNG_FUNCTION(name) decltype(&::name) name = nullptr;
-#include "platform/device/png_functions.inc"
-#undef OV_PNG_FUNCTION
-};
+// clang-format off
+#define OV_PNG_FUNCTIONS(F)      \
+    F(png_create_info_struct)    \
+    F(png_create_write_struct)   \
+    F(png_destroy_write_struct)  \
+    F(png_get_error_ptr)         \
+    F(png_init_io)               \
+    F(png_longjmp)               \
+    F(png_set_IHDR)              \
+    F(png_set_compression_level) \
+    F(png_set_filter)            \
+    F(png_set_longjmp_fn)        \
+    F(png_write_end)             \
+    F(png_write_info)            \
+    F(png_write_row)
+// clang-format on
 
-// The table, the library opened on the first call; null where it cannot be
-// had, with the reason in *error (the same on every call).
-const PngLibrary* LoadPngLibrary(std::string* error);
+OV_PNG_FUNCTIONS(OV_LIBRARY_POINTER)
 
-// The table; only after LoadPngLibrary succeeded (libpng's callbacks reach
-// it this way).
-const PngLibrary& Png();
+inline const SystemLibrary& Library() {
+    // The run-time name the development files link to: the declarations
+    // above are that version's.
+    static const SystemLibrary* library = new SystemLibrary("libpng16.so.16", {OV_PNG_FUNCTIONS(OV_LIBRARY_ENTRY)});
+    return *library;
+}
 
-}  // namespace ov
+}  // namespace ov::png
 
 #endif

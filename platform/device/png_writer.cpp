@@ -11,6 +11,8 @@
 namespace ov {
 namespace {
 
+using namespace png;
+
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -21,39 +23,39 @@ void SetError(std::string* error, const std::string& text) {
 
 // libpng reports errors by longjmp; the message is kept for the caller.
 void OnPngError(png_structp png, png_const_charp message) {
-    auto* text = static_cast<std::string*>(Png().png_get_error_ptr(png));
+    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
     if (text) *text = message ? message : "libpng error";
-    Png().png_longjmp(png, 1);
+    png_longjmp(png, 1);
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
 // Everything that touches libpng lives here, with no object of automatic
 // storage that has a destructor, so that its longjmp skips nothing.
-bool Encode(const PngLibrary& lib, FILE* file, int width, int height, const uint8_t* rgb, std::string* pngError) {
-    png_structp png = lib.png_create_write_struct(PNG_LIBPNG_VER_STRING, pngError, OnPngError, OnPngWarning);
+bool Encode(FILE* file, int width, int height, const uint8_t* rgb, std::string* pngError) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pngError, OnPngError, OnPngWarning);
     if (!png) return false;
-    png_infop info = lib.png_create_info_struct(png);
+    png_infop info = png_create_info_struct(png);
     if (!info) {
-        lib.png_destroy_write_struct(&png, nullptr);
+        png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    if (setjmp(*lib.png_set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) {
-        lib.png_destroy_write_struct(&png, &info);
+    if (setjmp(*png_set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) {
+        png_destroy_write_struct(&png, &info);
         return false;
     }
-    lib.png_init_io(png, file);
-    lib.png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Captures are written often by tests: fast compression and one fixed
     // filter (trying every filter on every row costs three times as much).
-    lib.png_set_compression_level(png, 1);
-    lib.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    lib.png_write_info(png, info);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
     const size_t stride = size_t(width) * 3;
-    for (int y = 0; y < height; ++y) lib.png_write_row(png, const_cast<png_bytep>(rgb + size_t(y) * stride));
-    lib.png_write_end(png, nullptr);
-    lib.png_destroy_write_struct(&png, &info);
+    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgb + size_t(y) * stride));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return true;
 }
 
@@ -66,10 +68,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     }
     // Written beside the target and renamed, so that a reader never sees a
     // half-written capture and a failure leaves no broken file.
-    std::string missing;
-    const PngLibrary* lib = LoadPngLibrary(&missing);
-    if (!lib) {
-        SetError(error, "cannot write " + path + ": " + missing);
+    if (!png::Library().loaded()) {
+        SetError(error, "cannot write " + path + ": " + png::Library().error());
         return false;
     }
     const std::string temp = path + ".part";
@@ -79,7 +79,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         return false;
     }
     std::string pngError;
-    bool ok = Encode(*lib, file.get(), width, height, rgb.data(), &pngError);
+    bool ok = Encode(file.get(), width, height, rgb.data(), &pngError);
     int closed = std::fclose(file.release());
     if (!ok || closed != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
         int saved = errno;

@@ -6,21 +6,52 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <string>
+#include "platform/kernel/system_library.h"
 
 namespace ov::text {
 
-struct FontLibrary {
-#define OV_FREETYPE_FUNCTION(name) decltype(&::name) name = nullptr;
-#define OV_FONTCONFIG_FUNCTION(name) decltype(&::name) name = nullptr;
-#include "platform/gdi/font_functions.inc"
-#undef OV_FREETYPE_FUNCTION
-#undef OV_FONTCONFIG_FUNCTION
-};
+// clang-format off
+#define OV_FREETYPE_FUNCTIONS(F) \
+    F(FT_Done_Face)              \
+    F(FT_Get_Char_Index)         \
+    F(FT_Init_FreeType)          \
+    F(FT_Load_Glyph)             \
+    F(FT_New_Face)               \
+    F(FT_Render_Glyph)           \
+    F(FT_Set_Pixel_Sizes)
 
-// The table, both libraries opened on the first call; null where either
-// cannot be had, with the reason in *error (the same on every call).
-const FontLibrary* LoadFontLibrary(std::string* error);
+#define OV_FONTCONFIG_FUNCTIONS(F) \
+    F(FcConfigSubstitute)          \
+    F(FcDefaultSubstitute)         \
+    F(FcFini)                      \
+    F(FcFontMatch)                 \
+    F(FcInit)                      \
+    F(FcPatternAddBool)            \
+    F(FcPatternAddDouble)          \
+    F(FcPatternAddInteger)         \
+    F(FcPatternAddString)          \
+    F(FcPatternCreate)             \
+    F(FcPatternDestroy)            \
+    F(FcPatternGetInteger)         \
+    F(FcPatternGetString)
+// clang-format on
+
+OV_FREETYPE_FUNCTIONS(OV_LIBRARY_POINTER)
+OV_FONTCONFIG_FUNCTIONS(OV_LIBRARY_POINTER)
+
+// Kept for the process, as are the faces and fontconfig's state. The
+// libraries' run-time names are the ones their development files link to.
+inline const SystemLibrary& FreeType() {
+    static const SystemLibrary* library =
+        new SystemLibrary("libfreetype.so.6", {OV_FREETYPE_FUNCTIONS(OV_LIBRARY_ENTRY)});
+    return *library;
+}
+
+inline const SystemLibrary& Fontconfig() {
+    static const SystemLibrary* library =
+        new SystemLibrary("libfontconfig.so.1", {OV_FONTCONFIG_FUNCTIONS(OV_LIBRARY_ENTRY)});
+    return *library;
+}
 
 }  // namespace ov::text
 

@@ -38,9 +38,9 @@ constexpr const char* kDefaultFace = "sans-serif";
 constexpr int kDefaultPixelSize = 13;
 
 struct FontCache {
-    // Null where the font libraries cannot be had: text is then measured
+    // False where the font libraries cannot be had: text is then measured
     // by the font size alone and not drawn.
-    const FontLibrary* fonts = nullptr;
+    bool libraries = false;
     FT_Library library = nullptr;
     // Names (any a template may carry) map onto the few files they resolve
     // to, so that each file is opened once per size.
@@ -53,43 +53,45 @@ struct FontCache {
 FontCache& Cache() {
     static FontCache* cache = [] {
         auto* c = new FontCache;
-        std::string error;
-        c->fonts = LoadFontLibrary(&error);
-        if (!c->fonts) {
-            std::fprintf(stderr, "oculview: text is not drawn: %s\n", error.c_str());
+        const SystemLibrary* missing = !FreeType().loaded()     ? &FreeType()
+                                       : !Fontconfig().loaded() ? &Fontconfig()
+                                                                : nullptr;
+        if (missing) {
+            std::fprintf(stderr, "oculview: text is not drawn: %s\n", missing->error().c_str());
             return c;
         }
-        if (c->fonts->FT_Init_FreeType(&c->library) != 0) c->library = nullptr;
+        c->libraries = true;
+        if (FT_Init_FreeType(&c->library) != 0) c->library = nullptr;
         // Faces are opened once and kept, so fontconfig is needed only to
         // resolve names; its own caches go at exit.
-        if (c->fonts->FcInit()) std::atexit(c->fonts->FcFini);
+        if (FcInit()) std::atexit(FcFini);
         return c;
     }();
     return *cache;
 }
 
 // Asks fontconfig for the file that stands in for `face`; empty when none.
-bool ResolveFace(const FontLibrary& fc, const char* face, int pixelSize, bool bold, std::string* file, int* index) {
-    FcPattern* pattern = fc.FcPatternCreate();
+bool ResolveFace(const char* face, int pixelSize, bool bold, std::string* file, int* index) {
+    FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
-    fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
-    fc.FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    fc.FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    fc.FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
-    fc.FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    fc.FcDefaultSubstitute(pattern);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = fc.FcFontMatch(nullptr, pattern, &result);
-    fc.FcPatternDestroy(pattern);
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
     if (!match) return false;
     FcChar8* path = nullptr;
-    bool found = fc.FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (found) {
         *file = reinterpret_cast<const char*>(path);
-        if (fc.FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
     }
-    fc.FcPatternDestroy(match);
+    FcPatternDestroy(match);
     return found;
 }
 
@@ -102,7 +104,7 @@ const Font* LoadFont(const std::string& face, int pixelSize, bool bold) {
 
     std::string file;
     int index = 0;
-    if (!cache.library || !ResolveFace(*cache.fonts, face.c_str(), pixelSize, bold, &file, &index)) file.clear();
+    if (!cache.library || !ResolveFace(face.c_str(), pixelSize, bold, &file, &index)) file.clear();
     const auto fileKey = std::make_tuple(file, index, pixelSize);
     auto opened = cache.byFile.find(fileKey);
     if (opened != cache.byFile.end()) {
@@ -113,11 +115,11 @@ const Font* LoadFont(const std::string& face, int pixelSize, bool bold) {
     auto font = std::make_unique<Font>();
     font->pixelSize = pixelSize;
     FT_Face ftFace = nullptr;
-    if (!file.empty() && cache.fonts->FT_New_Face(cache.library, file.c_str(), index, &ftFace) == 0) {
-        if (cache.fonts->FT_Set_Pixel_Sizes(ftFace, 0, FT_UInt(pixelSize)) == 0)
+    if (!file.empty() && FT_New_Face(cache.library, file.c_str(), index, &ftFace) == 0) {
+        if (FT_Set_Pixel_Sizes(ftFace, 0, FT_UInt(pixelSize)) == 0)
             font->face = ftFace;
         else
-            cache.fonts->FT_Done_Face(ftFace);
+            FT_Done_Face(ftFace);
     }
     if (font->face) {
         const FT_Size_Metrics& m = font->face->size->metrics;
@@ -125,7 +127,7 @@ const Font* LoadFont(const std::string& face, int pixelSize, bool bold) {
         font->lineHeight = std::max(1, font->ascent + int((-m.descender + 63) >> 6));
     } else {
         // Without the libraries that has been said already.
-        static bool warned = !cache.fonts;
+        static bool warned = !cache.libraries;
         if (!warned) {
             warned = true;
             std::fprintf(stderr, "oculview: no font found for '%s'; text is not drawn\n", face.c_str());
@@ -147,10 +149,9 @@ const Glyph& GlyphOf(const Font* constFont, uint32_t codePoint) {
     Glyph glyph;
     if (font->face) {
         // A face was opened: the libraries are there.
-        const FontLibrary& ft = *Cache().fonts;
-        FT_UInt index = ft.FT_Get_Char_Index(font->face, codePoint);
-        if (ft.FT_Load_Glyph(font->face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0 &&
-            ft.FT_Render_Glyph(font->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        FT_UInt index = FT_Get_Char_Index(font->face, codePoint);
+        if (FT_Load_Glyph(font->face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0 &&
+            FT_Render_Glyph(font->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
             FT_GlyphSlot slot = font->face->glyph;
             const FT_Bitmap& bitmap = slot->bitmap;
             glyph.left = slot->bitmap_left;

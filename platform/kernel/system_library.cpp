@@ -2,33 +2,39 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include "platform/faults/faults.h"
 
 namespace ov {
 
-void* OpenSystemLibrary(const char* soname, std::string* error) {
+SystemLibrary::SystemLibrary(const char* soname, std::initializer_list<LibraryFunction> functions) {
     if (FaultFires(("dlopen." + std::string(soname)).c_str())) {
-        *error = std::string(soname) + ": cannot open shared object file";
-        return nullptr;
+        error_ = std::string(soname) + ": cannot open shared object file";
+        return;
     }
-    // Local: the tables are the only way in, so no symbol of the library
+    // Local: the pointers are the only way in, so no symbol of the library
     // can stand in for one of the program's or of a library loaded later.
-    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
         const char* reason = dlerror();
-        *error = reason ? reason : std::string(soname) + ": cannot be loaded";
+        error_ = reason ? reason : std::string(soname) + ": cannot be loaded";
+        return;
     }
-    return library;
+    static_assert(sizeof(void*) == sizeof(void (*)()), "dlsym gives functions as data pointers");
+    for (const LibraryFunction& function : functions) {
+        void* address = dlsym(handle, function.name);
+        if (!address) {
+            error_ = std::string(soname) + " has no function " + function.name;
+            for (const LibraryFunction& filled : functions) std::memset(filled.slot, 0, sizeof address);
+            dlclose(handle);
+            return;
+        }
+        std::memcpy(function.slot, &address, sizeof address);
+    }
+    handle_ = handle;
 }
 
-void* SystemLibraryFunction(void* library, const char* soname, const char* name, std::string* error) {
-    void* function = dlsym(library, name);
-    if (!function) *error = std::string(soname) + " has no function " + name;
-    return function;
-}
-
-void CloseSystemLibrary(void* library) {
-    if (library) dlclose(library);
-}
+void* SystemLibrary::function(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 }  // namespace ov

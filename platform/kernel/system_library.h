@@ -1,27 +1,53 @@
 // System libraries opened on first use rather than by the loader at start-up:
-// a run that draws no text and writes no capture maps neither the font
-// libraries nor the PNG library (nor what they bring: the compression and
-// XML libraries). Each user keeps a table of the functions it calls, resolved
-// at once when the library is opened.
+// a run that draws no text, writes no capture and shows no window maps none
+// of FreeType, fontconfig, libpng and SDL (nor what they bring: the
+// compression, XML and X libraries). Each library's header lists the
+// functions the layer calls once, as an X-macro,
+//
+//     #define OV_PNG_FUNCTIONS(F) F(png_init_io) F(png_write_row) ...
+//     OV_PNG_FUNCTIONS(OV_LIBRARY_POINTER)
+//
+// which declares in the library's own namespace a pointer under each
+// function's name, so that calls there read as plain calls, and makes its
+// SystemLibrary from the same list with OV_LIBRARY_ENTRY.
 #ifndef PLATFORM_KERNEL_SYSTEM_LIBRARY_H
 #define PLATFORM_KERNEL_SYSTEM_LIBRARY_H
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace ov {
 
-// Opens a library by its run-time name ("libpng16.so.16"). Null, with the
-// reason in *error, where it cannot be had; the fault "dlopen.<soname>" of
-// OCULVIEW_FAULTS makes it fail as a missing library would.
-void* OpenSystemLibrary(const char* soname, std::string* error);
+struct LibraryFunction {
+    const char* name;
+    void* slot;  // the function pointer that receives its address
+};
 
-// A function of a library opened above; null, with the reason in *error,
-// where the library has none of that name.
-void* SystemLibraryFunction(void* library, const char* soname, const char* name, std::string* error);
+class SystemLibrary {
+public:
+    // Opens the library by its run-time name ("libpng16.so.16") and fills
+    // every slot. Where the library or one of its functions cannot be had,
+    // every slot stays null, nothing stays open, and error() says why in
+    // one line naming the library; the fault "dlopen.<soname>" of
+    // OCULVIEW_FAULTS makes it fail as a missing library would.
+    SystemLibrary(const char* soname, std::initializer_list<LibraryFunction> functions);
 
-// Closes a library whose table could not be completed.
-void CloseSystemLibrary(void* library);
+    bool loaded() const { return handle_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    // Another function of the loaded library, by name: one whose declaration
+    // needs headers the list keeps out. Null where there is none.
+    void* function(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+};
 
 }  // namespace ov
+
+#define OV_LIBRARY_POINTER(name) inline decltype(&::name) name = nullptr;
+#define OV_LIBRARY_ENTRY(name) ::ov::LibraryFunction{#name, &name},
 
 #endif

@@ -1,5 +1,6 @@
-// The font and PNG libraries are opened only when text is drawn or a capture
-// written; the real viewer is run with one of them missing.
+// The font, PNG and SDL libraries are opened only when text is drawn, a
+// capture written or a window shown; the real viewer is run with one of them
+// missing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,18 @@ TEST(SystemLibraries, WithoutThePngLibraryACaptureFailsWithTheReasonAndLeavesNoF
         << run.stdErr;
     EXPECT_FALSE(ovtest::FileExists(screen));
     EXPECT_FALSE(ovtest::FileExists(screen + ".part"));
+}
+
+TEST(SystemLibraries, WithoutSdlTheViewerSaysInOneLineThatNoDisplayOpensAndWhy) {
+    ovtest::Scenario scenario;
+    scenario.env("OCULVIEW_DEVICE", "sdl").env("OCULVIEW_FAULTS", "dlopen.libSDL2-2.0.so.0").env("DISPLAY", ":0");
+    ovtest::RunResult run = scenario.run();
+    if (run.stdErr.find("built without SDL2") != std::string::npos) GTEST_SKIP() << "no sdl device in this build";
+    EXPECT_EQ(run.first("window-created"), nullptr) << run.describe();
+    EXPECT_NE(run.stdErr.find("oculview: cannot open a display: libSDL2-2.0.so.0: cannot open shared object file; "
+                              "set OCULVIEW_DEVICE=headless"),
+              std::string::npos)
+        << run.stdErr;
 }
 
 }  // namespace

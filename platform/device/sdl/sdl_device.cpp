@@ -53,10 +53,14 @@ void CloseSdl() {
 
 namespace ov {
 
-std::unique_ptr<Device> CreateSdlDevice() {
+std::unique_ptr<Device> CreateSdlDevice(std::string* reason) {
+    using namespace sdl;  // its SDL calls go through the loaded library
     // A misspelt stereo mode is refused before any window shows.
     stereo::CurrentMode();
-    if (!sdl::LoadSdlLibrary()) return nullptr;
+    if (!sdl::Library().loaded()) {
+        *reason = sdl::Library().error();
+        return nullptr;
+    }
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
