@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <sstream>
 #include <chrono>
 #include <thread>
 
@@ -269,6 +270,86 @@ TEST(SdlScreen, WithoutADisplayTheViewerSaysSoInOneLineAndShowsNothing) {
     EXPECT_EQ(std::count(result.stdErr.begin(), result.stdErr.end(), '\n'), 1) << result.stdErr;
     EXPECT_NE(result.stdErr.find("OCULVIEW_DEVICE=headless"), std::string::npos) << result.stdErr;
     EXPECT_EQ(result.first("window-created"), nullptr) << result.describe();
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer's mapped windows, by the process id SDL sets on each.
+std::vector<std::string> VisibleWindows(const Server& server, pid_t pid) {
+    std::string out;
+    server.xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)}, &out);
+    std::vector<std::string> ids;
+    std::istringstream lines(out);
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty()) ids.push_back(id);
+    return ids;
+}
+
+// "X Y W H" of a window as the server places it.
+std::string Geometry(const Server& server, const std::string& window) {
+    std::string out;
+    server.run({"xwininfo", "-id", window}, &out);
+    auto value = [&](const std::string& key) {
+        const size_t at = out.find(key);
+        return at == std::string::npos ? std::string("?") : std::to_string(std::atoi(out.c_str() + at + key.size()));
+    };
+    return value("Absolute upper-left X:") + " " + value("Absolute upper-left Y:") + " " + value("Width:") + " " +
+           value("Height:");
+}
+
+TEST(SdlScreen, UnderAPanelOfTheWindowManagerTheWindowIsFullScreenAndStaysSo) {
+    REQUIRE_XVFB();
+    ASSERT_FALSE(FindProgram("xprop").empty() || FindProgram("xwininfo").empty()) << "x11-utils is needed";
+    Scenario headless;
+    MakeSamples(headless);
+    const std::string first = headless.work("first.png"), next = headless.work("next.png");
+    RunResult expected = headless.script("screen " + first + "\nkey NEXT\nscreen " + next + "\nkey ESCAPE\n")
+                             .env("OCULVIEW_SCREEN", "1280x720")
+                             .env("OCULVIEW_STEREO", "anaglyph-color")
+                             .run();
+    ASSERT_EQ(expected.exitStatus, 0) << expected.describe();
+
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    // icewm keeps a task bar along the bottom over every window that does
+    // not ask for the whole screen.
+    WindowManager manager(server, "icewm");
+    if (!manager.ok()) GTEST_SKIP() << "icewm is not installed";
+    Scenario real;
+    MakeSamples(real);
+    Viewer viewer(server, real, {});
+    ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+    // Checked at the start, after the stereo mode changed, and after a
+    // box came and went.
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(stage);
+        if (stage == 1) {
+            ASSERT_TRUE(server.xdotool({"key", "ctrl+alt+m"}));
+        } else if (stage == 2) {
+            ASSERT_TRUE(server.xdotool({"key", "Delete"}));
+            ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
+            ASSERT_TRUE(server.xdotool({"key", "n"}));
+            ASSERT_TRUE(viewer.waitFor("message-box-ended")) << viewer.describe();
+            const int presents = viewer.count("present");
+            ASSERT_TRUE(server.xdotool({"key", "Next"}));
+            ASSERT_TRUE(viewer.waitFor("present", presents + 1)) << viewer.describe();
+        }
+        std::vector<std::string> windows = VisibleWindows(server, viewer.pid());
+        ASSERT_EQ(windows.size(), 1u) << "the full-screen window alone";
+        std::string state;
+        server.run({"xprop", "-id", windows[0], "_NET_WM_STATE"}, &state);
+        EXPECT_NE(state.find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << state;
+        EXPECT_EQ(Geometry(server, windows[0]), "0 0 1280 720");
+        if (stage == 0) continue;
+        // Every row is the viewer's, the bottom ones too.
+        Image want = FitToScreen(Load(stage == 1 ? first : next), kWidth, kHeight);
+        Difference d = ScreenMatches(server, want, real.work("stage" + std::to_string(stage) + ".png"));
+        EXPECT_TRUE(Close(d)) << d.describe();
+    }
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
 }
 
 }  // namespace

@@ -187,10 +187,12 @@ bool Server::screenshot(const std::string& path, Image* image) const {
     return ReadPng(path, image);
 }
 
-WindowManager::WindowManager(const Server& server) {
-    const std::string program = FindProgram("openbox");
+WindowManager::WindowManager(const Server& server, const std::string& name) {
+    const std::string program = FindProgram(name);
     if (program.empty() || !server.ok()) return;
-    pid_ = Spawn({program, "--sm-disable"}, Environment({{"DISPLAY", server.display()}}), "", "");
+    std::vector<std::string> argv = {program};
+    if (name == "openbox") argv.push_back("--sm-disable");
+    pid_ = Spawn(argv, Environment({{"DISPLAY", server.display()}}), "", "");
     if (pid_ <= 0) return;
     // Managing has begun once the root window names the manager.
     for (int i = 0; i < 50; ++i) {

@@ -45,11 +45,12 @@ private:
     std::string error_;
 };
 
-// openbox managing the server's windows for as long as this lives; ok()
-// false where openbox is not installed (the test then skips).
+// A window manager (openbox unless named) managing the server's windows for
+// as long as this lives; ok() false where it is not installed (the test then
+// skips).
 class WindowManager {
 public:
-    explicit WindowManager(const Server& server);
+    explicit WindowManager(const Server& server, const std::string& name = "openbox");
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;

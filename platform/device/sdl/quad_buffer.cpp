@@ -94,7 +94,7 @@ bool QuadBufferOutput::available() {
 
 bool QuadBufferOutput::open(const RECT& screen) {
     if (window_) return true;
-    return OpenStereoWindow(screen, SDL_WINDOW_SHOWN, &window_, &context_);
+    return OpenStereoWindow(screen, SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP, &window_, &context_);
 }
 
 void QuadBufferOutput::hide() {

@@ -129,7 +129,7 @@ OutputLayout SdlDevice::currentLayout() const {
 
 bool SdlDevice::ensureMain() {
     if (!main_) {
-        main_ = WindowCanvas::Create("", WholeScreen(width_, height_), false);
+        main_ = WindowCanvas::Create("", WholeScreen(width_, height_), WindowCanvas::Kind::FullScreen);
         if (!main_) return false;
     }
     return true;
@@ -248,7 +248,7 @@ void SdlDevice::drawBox(const FrameWindow& window) {
             box.canvas = std::move(spare_.back());
             spare_.pop_back();
         } else {
-            box.canvas = WindowCanvas::Create(window.title.c_str(), onScreen, true);
+            box.canvas = WindowCanvas::Create(window.title.c_str(), onScreen, WindowCanvas::Kind::OnTop);
         }
         if (!box.canvas) {
             boxes_.erase(hwnd);

@@ -36,9 +36,13 @@ bool SurfaceView(SDL_Surface* surface, const SDL_Rect& r, Pixmap* view) {
 
 }  // namespace
 
-std::unique_ptr<WindowCanvas> WindowCanvas::Create(const char* title, const RECT& rect, bool onTop) {
+std::unique_ptr<WindowCanvas> WindowCanvas::Create(const char* title, const RECT& rect, Kind kind) {
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    if (onTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+    // The desktop's own mode: the state the window manager conventions name
+    // (_NET_WM_STATE_FULLSCREEN), set before the window is first mapped and
+    // kept by SDL whenever it is shown again.
+    if (kind == Kind::FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (kind == Kind::OnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     SDL_Window* window = SDL_CreateWindow(title, rect.left, rect.top, w > 0 ? w : 1, h > 0 ? h : 1, flags);
     if (!window) return nullptr;

@@ -16,9 +16,16 @@ namespace ov::sdl {
 
 class WindowCanvas {
 public:
+    enum class Kind {
+        // Over the whole screen, asked of the window manager as a full-screen
+        // window, so that no panel covers any of it.
+        FullScreen,
+        // A box or dialog kept above the others, left out of the task list.
+        OnTop,
+    };
     // A borderless window at `rect` (real screen coordinates), hidden until
     // show(); null when SDL cannot make it.
-    static std::unique_ptr<WindowCanvas> Create(const char* title, const RECT& rect, bool onTop);
+    static std::unique_ptr<WindowCanvas> Create(const char* title, const RECT& rect, Kind kind);
     ~WindowCanvas();
     WindowCanvas(const WindowCanvas&) = delete;
     WindowCanvas& operator=(const WindowCanvas&) = delete;
