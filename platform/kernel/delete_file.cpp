@@ -169,8 +169,8 @@ extern "C" BOOL DeleteFileA(LPCSTR fileName) {
         // The name must lead where it led when read: not to a case variant
         // that took the place of the file or of one of its folders.
         if (resolvedNow != read.posixPath)
-            return Refuse(asked + " now names " + resolvedNow + ", not " + read.posixPath +
-                              ", the file read under that name; not deleted",
+            return Refuse(asked + " now finds " + resolvedNow + ", not the file read under that name (" +
+                              read.posixPath + "); not deleted",
                           ERROR_ACCESS_DENIED);
         if (!DeleteRead(read.posixPath, read)) return FALSE;
         ov::ForgetRead(read.posixPath);

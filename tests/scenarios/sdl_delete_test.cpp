@@ -55,7 +55,7 @@ const Meanwhile kCases[] = {
          Move(s, "a.bmp", "shown.bmp");
          PutBlue(s, "A.bmp");
      },
-     nullptr, nullptr, false, "now names", {{"A.bmp", kBlue}, {"shown.bmp", kRed}}},
+     nullptr, nullptr, false, "now finds", {{"A.bmp", kBlue}, {"shown.bmp", kRed}}},
     {"RewrittenInPlace", [](const Scenario& s) { PutBlue(s, "a.bmp"); }, nullptr, nullptr, false,
      "has changed since it was read", {{"a.bmp", kBlue}}},
     {"RemovedAndMadeAnew",

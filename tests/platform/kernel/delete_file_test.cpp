@@ -177,7 +177,7 @@ TEST(DeleteFile, OfAFileReadRemovesThatFileAsItWasReadOrNothing) {
              Move(d, "a.jps", "moved.jps");
              ovtest::WriteFile(d.file("A.jps"), "never!");
          },
-         "a.jps", false, "now names", {{"A.jps", "never!"}, {"moved.jps", "shown!"}}},
+         "a.jps", false, "now finds", {{"A.jps", "never!"}, {"moved.jps", "shown!"}}},
         {"rewritten in place with as many bytes",
          "a.jps",
          [](D d) {
@@ -207,9 +207,9 @@ TEST(DeleteFile, OfAFileReadRemovesThatFileAsItWasReadOrNothing) {
              ASSERT_EQ(mkdir(d.file("SUB").c_str(), 0755), 0);
              ovtest::WriteFile(d.file("SUB/a.jps"), "never!");
          },
-         "Sub/a.jps", false, "now names", {{"SUB/a.jps", "never!"}, {"Old/a.jps", "shown!"}}},
+         "Sub/a.jps", false, "now finds", {{"SUB/a.jps", "never!"}, {"Old/a.jps", "shown!"}}},
         {"the folder renamed to a case variant", "Sub/a.jps", [](D d) { Move(d, "Sub", "SUB"); }, "Sub/a.jps", false,
-         "now names", {{"SUB/a.jps", "shown!"}}},
+         "now finds", {{"SUB/a.jps", "shown!"}}},
         {"a case variant folder beside, the name exact",
          "Sub/a.jps",
          [](D d) {
@@ -223,7 +223,7 @@ TEST(DeleteFile, OfAFileReadRemovesThatFileAsItWasReadOrNothing) {
              ASSERT_EQ(mkdir(d.file("SUb").c_str(), 0755), 0);
              ovtest::WriteFile(d.file("SUb/a.jps"), "never!");
          },
-         "sub/a.jps", false, "now names", {{"SUb/a.jps", "never!"}, {"Sub/a.jps", "shown!"}}},
+         "sub/a.jps", false, "now finds", {{"SUb/a.jps", "never!"}, {"Sub/a.jps", "shown!"}}},
         {"the folder replaced by another of its name holding the file",
          "Sub/a.jps",
          [](D d) {
