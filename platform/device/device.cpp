@@ -72,6 +72,11 @@ Device& GetDevice() {
     return *slot.fallback;
 }
 
+bool DeviceUnavailable() {
+    const DeviceSlot& slot = Slot();
+    return !slot.testDevice && slot.made && !slot.owned;
+}
+
 uint64_t Now() {
     DeviceSlot& slot = Slot();
     if (slot.testDevice) return slot.testDevice->now();

@@ -55,6 +55,14 @@ Device* GetDeviceOrNull();
 // As above, for callers that run only once a device exists.
 Device& GetDevice();
 
+// True once the device was asked for and none could be made (no display,
+// or an OCULVIEW_DEVICE that names no device). The program itself reports
+// only a window it could not create and ends as after any set-up failure;
+// the launcher turns that into kNoDeviceStatus, so that a run that showed
+// nothing never ends as a success.
+bool DeviceUnavailable();
+constexpr int kNoDeviceStatus = 4;
+
 // Milliseconds on the device's clock; 0 before any device exists.
 uint64_t Now();
 

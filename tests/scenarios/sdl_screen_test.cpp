@@ -266,7 +266,7 @@ TEST(SdlScreen, WithoutADisplayTheViewerSaysSoInOneLineAndShowsNothing) {
                            .timeoutSeconds(20)
                            .run();
     EXPECT_FALSE(result.timedOut) << "no screen nobody sees: " << result.describe();
-    EXPECT_EQ(result.exitStatus, 0) << result.describe();
+    EXPECT_EQ(result.exitStatus, 4) << result.describe();
     EXPECT_EQ(std::count(result.stdErr.begin(), result.stdErr.end(), '\n'), 1) << result.stdErr;
     EXPECT_NE(result.stdErr.find("OCULVIEW_DEVICE=headless"), std::string::npos) << result.stdErr;
     EXPECT_EQ(result.first("window-created"), nullptr) << result.describe();

@@ -204,7 +204,8 @@ int RunResult::indexOf(const std::string& event, int from) const {
 
 std::string RunResult::describe() const {
     std::ostringstream out;
-    out << "exit status " << exitStatus << (timedOut ? " (timed out)" : "") << "\n--- stderr\n"
+    out << "exit status " << exitStatus << (timedOut ? " (timed out)" : "") << "\n--- stdout\n"
+        << stdOut << "--- stderr\n"
         << stdErr << "--- debug output\n"
         << debugOutput << "--- trace\n";
     for (const TraceLine& line : trace) out << line.raw << "\n";
@@ -254,6 +255,7 @@ RunResult Scenario::run() {
     const std::string tracePath = work("trace.jsonl");
     const std::string debugPath = work("debug.txt");
     const std::string stderrPath = work("stderr.txt");
+    const std::string stdoutPath = work("stdout.txt");
     const std::string scriptPath = work("script.txt");
     ::unlink(tracePath.c_str());
     ::unlink(debugPath.c_str());
@@ -303,6 +305,11 @@ RunResult Scenario::run() {
             ::dup2(err, 2);
             ::close(err);
         }
+        int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::close(out);
+        }
         int in = ::open("/dev/null", O_RDONLY);
         if (in >= 0) {
             ::dup2(in, 0);
@@ -330,6 +337,7 @@ RunResult Scenario::run() {
     else if (WIFSIGNALED(status))
         result.exitStatus = 128 + WTERMSIG(status);
 
+    result.stdOut = ReadFile(stdoutPath);
     result.stdErr = ReadFile(stderrPath);
     result.debugOutput = ReadFile(debugPath);
     std::istringstream trace(ReadFile(tracePath));

@@ -32,6 +32,7 @@ bool ParseTraceLine(const std::string& line, TraceLine* result);
 struct RunResult {
     int exitStatus = -1;  // the process's exit status; 128 + signal when killed
     bool timedOut = false;
+    std::string stdOut;
     std::string stdErr;
     std::string debugOutput;
     std::vector<TraceLine> trace;
