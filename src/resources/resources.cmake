@@ -49,6 +49,9 @@ add_custom_command(
   DEPENDS oculview_draw_test_card
   COMMENT "Drawing the stereo test card")
 
+# What an installation puts beside the viewer's links.
+set(OCULVIEW_DATA_FILES ${OCULVIEW_LANGUAGE_MODULES} "${OCULVIEW_TEST_CARD}" PARENT_SCOPE)
+
 add_custom_target(oculview_resources DEPENDS "${OCULVIEW_RSRC}" ${OCULVIEW_LANGUAGE_MODULES} "${OCULVIEW_TEST_CARD}")
 add_dependencies(oculview oculview_resources)
 # A changed blob relinks the program, so the section added below is fresh.

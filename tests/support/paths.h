@@ -15,6 +15,9 @@ std::string ViewerBinary();
 std::string RescompBinary();
 // The stereo test card the build draws beside the viewer.
 std::string TestCardFile();
+// The cmake and cpack that configured this build.
+std::string CMakeCommand();
+std::string CPackCommand();
 
 }  // namespace ovtest
 
