@@ -1,5 +1,9 @@
 #include "platform/device/png_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -59,7 +63,41 @@ bool Encode(FILE* file, int width, int height, const uint8_t* rgb, std::string* 
     return true;
 }
 
+// The temporary file beside the target: never through a link, never
+// waiting on a FIFO, and only ever a regular file.
+FILE* OpenTemporary(const std::string& temp, std::string* why) {
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *why = temp + " is not a regular file";
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 }  // namespace
+
+bool CaptureTargetAllowed(const std::string& path, std::string* error) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return true;  // absent: the write tells
+    const char* kind = S_ISLNK(info.st_mode)    ? "a symbolic link"
+                       : S_ISDIR(info.st_mode)  ? "a folder"
+                       : S_ISFIFO(info.st_mode) ? "a FIFO"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                                                : "a device";
+    SetError(error, "will not replace " + path + ": it is " + kind + ", not a regular file");
+    return false;
+}
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string* error) {
     if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) * 3 != rgb.size()) {
@@ -72,10 +110,12 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         SetError(error, "cannot write " + path + ": " + png::Library().error());
         return false;
     }
+    if (!CaptureTargetAllowed(path, error)) return false;
     const std::string temp = path + ".part";
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(temp.c_str(), "wb"));
+    std::string why;
+    std::unique_ptr<FILE, FileCloser> file(OpenTemporary(temp, &why));
     if (!file) {
-        SetError(error, "cannot write " + path + ": " + std::strerror(errno));
+        SetError(error, "cannot write " + path + ": " + why);
         return false;
     }
     std::string pngError;

@@ -1,6 +1,8 @@
 #include "platform/device/png_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/image.h"
 #include "support/temp_dir.h"
@@ -38,6 +40,44 @@ TEST(PngWriter, RefusesBadSizesAndUnwritablePaths) {
     error.clear();
     EXPECT_FALSE(WritePng(dir.file("no/such/folder/c.png"), 1, 1, std::vector<uint8_t>(3), &error));
     EXPECT_NE(error.find("c.png"), std::string::npos) << error;
+}
+
+// Only a missing name or a regular file takes a capture; a link is never
+// followed, neither at the name nor at the temporary file beside it.
+TEST(PngWriter, NeverReplacesOrWritesThroughAnythingButARegularFile) {
+    ovtest::TempDir dir;
+    ovtest::WriteFile(dir.file("outside"), "kept");
+    ovtest::WriteFile(dir.file("plain.png"), "old");
+    ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("link.png").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.file("folder.png").c_str(), 0755), 0);
+    const struct {
+        std::string path;
+        bool allowed;
+        const char* kind;
+    } cases[] = {
+        {dir.file("new.png"), true, ""},
+        {dir.file("plain.png"), true, ""},
+        {dir.file("link.png"), false, "a symbolic link"},
+        {dir.file("fifo.png"), false, "a FIFO"},
+        {dir.file("folder.png"), false, "a folder"},
+        {"/dev/null", false, "a device"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(CaptureTargetAllowed(c.path, &error), c.allowed) << c.path;
+        EXPECT_NE(error.find(c.kind), std::string::npos) << error;
+        if (c.allowed) continue;
+        EXPECT_FALSE(WritePng(c.path, 1, 1, {1, 2, 3}, &error)) << c.path;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    }
+    EXPECT_EQ(ovtest::ReadFile(dir.file("outside")), "kept");
+    EXPECT_TRUE(ovtest::FileExists(dir.file("fifo.png")));
+
+    ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("new.png.part").c_str()), 0);
+    EXPECT_FALSE(WritePng(dir.file("new.png"), 1, 1, {1, 2, 3}));
+    EXPECT_EQ(ovtest::ReadFile(dir.file("outside")), "kept");
+    EXPECT_FALSE(ovtest::FileExists(dir.file("new.png")));
 }
 
 TEST(PngWriter, ReplacesAnEarlierCapture) {
