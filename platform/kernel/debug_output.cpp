@@ -32,7 +32,7 @@ bool WriteAll(int fd, const char* text, size_t length) {
     return true;
 }
 
-int OpenTarget(const char* target) { return open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); }
+int OpenTarget(const char* target, std::string* error) { return ov::OpenOutputFile(target, O_APPEND, error); }
 
 std::string Why(const char* doing, const char* target) {
     return std::string(doing) + " " + target + ": " + std::strerror(errno);
@@ -43,11 +43,8 @@ std::string Why(const char* doing, const char* target) {
 bool ov::TryDebugOutput(std::string* error) {
     const char* target = std::getenv(kVariable);
     if (!target || !*target || std::strcmp(target, "-") == 0) return true;
-    int fd = OpenTarget(target);
-    if (fd < 0) {
-        *error = Why("cannot open", target);
-        return false;
-    }
+    int fd = OpenTarget(target, error);
+    if (fd < 0) return false;
     close(fd);
     return true;
 }
@@ -58,13 +55,14 @@ extern "C" void OutputDebugStringA(LPCSTR text) {
     if (!target || !*target) return;
     size_t length = std::strlen(text);
     if (std::strcmp(target, "-") == 0) {
-        std::fwrite(text, 1, length, stderr);
-        std::fflush(stderr);
+        if (std::fwrite(text, 1, length, stderr) != length || std::fflush(stderr) != 0)
+            ov::ReportOutputFailure(kVariable, "cannot write to standard error");
         return;
     }
-    int fd = OpenTarget(target);
+    std::string error;
+    int fd = OpenTarget(target, &error);
     if (fd < 0) {
-        ov::ReportOutputFailure(kVariable, Why("cannot open", target));
+        ov::ReportOutputFailure(kVariable, error);
         return;
     }
     if (!WriteAll(fd, text, length)) ov::ReportOutputFailure(kVariable, Why("cannot write to", target));

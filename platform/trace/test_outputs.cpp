@@ -1,6 +1,13 @@
 #include "platform/trace/test_outputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -29,6 +36,9 @@ Failures& Reported() {
 }  // namespace
 
 void OpenTestOutputs() {
+    // A trace read through a pipe whose reader has gone must be a failed
+    // write, reported like any other, not a silent death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string error;
     if (!OpenTrace(&error)) Stop("OCULVIEW_TRACE", error);
     if (!TryDebugOutput(&error)) Stop("OCULVIEW_DEBUG_OUTPUT", error);
@@ -40,6 +50,24 @@ void ReportOutputFailure(const char* variable, const std::string& what) {
     if (!failures.variables.insert(variable).second) return;
     std::fprintf(stderr, "oculview: %s: %s\n", variable, what.c_str());
     std::fflush(stderr);
+}
+
+int OpenOutputFile(const char* path, int flags, std::string* error) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | flags, 0644);
+    if (fd < 0) {
+        int why = errno;
+        struct stat info;
+        bool fifo = why == ENXIO && stat(path, &info) == 0 && S_ISFIFO(info.st_mode);
+        *error = std::string("cannot open ") + path + ": " + (fifo ? "no process reads this FIFO" : std::strerror(why));
+        return -1;
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        *error = std::string("cannot open ") + path + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool OutputWritten(bool written, const char* variable, const std::string& error) {

@@ -19,6 +19,13 @@ void OpenTestOutputs();
 // variable only: the rest would add nothing) and status 2 at the end.
 void ReportOutputFailure(const char* variable, const std::string& what);
 
+// Opens PATH for writing as the test interfaces' files are opened: created
+// where missing (mode 0644), with `flags` added (O_TRUNC, O_APPEND), and
+// without ever waiting: a FIFO that no process reads is a failure, while one
+// that is read is a fine place for a trace. Returns the descriptor, whose
+// writes block as usual, or -1 with the reason in *error.
+int OpenOutputFile(const char* path, int flags, std::string* error);
+
 // `written`, after reporting `error` for `variable` when it is false.
 bool OutputWritten(bool written, const char* variable, const std::string& error);
 

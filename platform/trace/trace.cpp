@@ -41,10 +41,8 @@ bool Open(TraceFile& trace, std::string* error) {
     const char* path = getenv(kVariable);
     if (!path || !*path) return true;
     trace.path = path;
-    trace.fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (trace.fd >= 0) return true;
-    *error = "cannot open " + trace.path + ": " + std::strerror(errno);
-    return false;
+    trace.fd = OpenOutputFile(path, O_TRUNC, error);
+    return trace.fd >= 0;
 }
 
 void CloseFile(TraceFile& trace) {

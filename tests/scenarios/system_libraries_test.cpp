@@ -57,7 +57,7 @@ TEST(SystemLibraries, WithoutThePngLibraryACaptureFailsWithTheReasonAndLeavesNoF
     ovtest::RunResult run = scenario.run();
     // A capture that cannot be written ends the run with status 2, as any lost output does.
     EXPECT_EQ(run.exitStatus, 2) << run.describe();
-    EXPECT_NE(run.stdErr.find("script line 1: cannot write " + screen + ": libpng16.so.16"), std::string::npos)
+    EXPECT_NE(run.stdErr.find(": line 1: cannot write " + screen + ": libpng16.so.16"), std::string::npos)
         << run.stdErr;
     EXPECT_FALSE(ovtest::FileExists(screen));
     EXPECT_FALSE(ovtest::FileExists(screen + ".part"));

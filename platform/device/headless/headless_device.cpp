@@ -1,11 +1,18 @@
 #include "platform/device/headless/headless_device.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include "platform/device/png_writer.h"
 #include "platform/stereo/stereo.h"
 #include "platform/trace/trace.h"
 #include "platform/user/input.h"
@@ -28,20 +35,55 @@ void DesktopSize(int* width, int* height) {
     }
 }
 
-// Plain C streams: a file stream would set up the C++ locale machinery,
-// which nothing else at start-up needs.
-bool ReadWholeFile(const char* path, std::string* text) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
-    if (!file) return false;
+constexpr char kScriptVariable[] = "OCULVIEW_SCRIPT";
+
+std::string Unreadable() { return std::string("cannot be read: ") + std::strerror(errno); }
+
+std::string TooLarge() { return "is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB"; }
+
+// Opened without waiting (a FIFO without a writer would hold the run before
+// it starts) and read only when it is a regular file within the bound (a
+// device such as /dev/zero never ends). Empty when it was read, else why not.
+std::string ReadScriptFile(int fd, std::string* text) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return Unreadable();
+    if (!S_ISREG(info.st_mode)) return "is not a regular file";
+    if (uint64_t(info.st_size) > kMaxScriptBytes) return TooLarge();
     char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text->append(buffer, got);
-    return !std::ferror(file.get());
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return Unreadable();
+        if (got == 0) return std::string();
+        // It may have grown since fstat.
+        if (text->size() + size_t(got) > kMaxScriptBytes) return TooLarge();
+        text->append(buffer, size_t(got));
+    }
 }
 
-[[noreturn]] void ScriptError(const char* path, const std::string& text) {
-    std::fprintf(stderr, "oculview: script %s: %s\n", path, text.c_str());
+std::string ReadScript(const char* path, std::string* text) {
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Unreadable();
+    std::string why = ReadScriptFile(fd, text);
+    ::close(fd);
+    return why;
+}
+
+void ScriptMessage(const std::string& path, const std::string& text) {
+    std::fprintf(stderr, "oculview: %s: %s: %s\n", kScriptVariable, path.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
+[[noreturn]] void ScriptError(const std::string& path, const std::string& text) {
+    ScriptMessage(path, text);
     std::exit(kScriptErrorStatus);
+}
+
+[[noreturn]] void EndForWantOfInput(const char* message) {
+    TraceEvent("script-ended");
+    std::fprintf(stderr, "oculview: %s\n", message);
+    std::fflush(stderr);
+    std::exit(kScriptEndedStatus);
 }
 
 }  // namespace
@@ -77,11 +119,12 @@ HeadlessDevice::HeadlessDevice(int width, int height)
       start_(std::chrono::steady_clock::now()),
       frame_(DesktopFrame(width, height)) {}
 
-HeadlessDevice::HeadlessDevice(int width, int height, std::vector<script::Command> commands)
+HeadlessDevice::HeadlessDevice(int width, int height, std::vector<script::Command> commands, std::string scriptPath)
     : width_(width),
       height_(height),
       scripted_(true),
       commands_(std::move(commands)),
+      scriptPath_(std::move(scriptPath)),
       start_(std::chrono::steady_clock::now()),
       frame_(DesktopFrame(width, height)) {}
 
@@ -100,8 +143,13 @@ bool HeadlessDevice::stereoChainAvailable() {
 
 void HeadlessDevice::waitForInput(uint64_t deadline) {
     if (!scripted_) {
-        // Nothing will ever arrive: sleep until the timer, in slices so that
-        // a far deadline does not overflow the sleep.
+        // No script is an empty one; but a timer still to come (a slideshow,
+        // the auto-close) runs on the real clock until the program ends
+        // itself.
+        if (deadline == kNoDeadline)
+            EndForWantOfInput("there is no input script (OCULVIEW_SCRIPT), and the program waits for input");
+        // Sleep until the timer, in slices so that a far deadline does not
+        // overflow the sleep.
         for (;;) {
             uint64_t t = now();
             if (deadline != kNoDeadline && t >= deadline) return;
@@ -122,19 +170,22 @@ void HeadlessDevice::waitForInput(uint64_t deadline) {
             clock_ = waitEnd_;
             waiting_ = false;
         }
-        if (next_ >= commands_.size()) {
-            TraceEvent("script-ended");
-            std::fprintf(stderr, "oculview: the input script has ended while the program still waits for input\n");
-            std::fflush(stderr);
-            std::exit(kScriptEndedStatus);
-        }
+        if (next_ >= commands_.size())
+            EndForWantOfInput("the input script has ended while the program still waits for input");
         const script::Command& command = commands_[next_++];
         if (execute(command)) return;
     }
 }
 
+void HeadlessDevice::stopAt(const script::Command& command, const std::string& what) const {
+    ScriptError(scriptPath_, "line " + std::to_string(command.line) + ": " + what);
+}
+
 bool HeadlessDevice::execute(const script::Command& command) {
     std::string error;
+    if ((command.op == script::Op::Eyes || command.op == script::Op::Screen) &&
+        !CaptureTargetAllowed(command.path, &error))
+        stopAt(command, error);
     switch (command.op) {
     case script::Op::Wait:
         waiting_ = true;
@@ -146,20 +197,20 @@ bool HeadlessDevice::execute(const script::Command& command) {
             if (error.empty())
                 TraceEvent("eyes-unavailable");
             else
-                std::fprintf(stderr, "oculview: script line %d: %s\n", command.line, error.c_str());
+                ScriptMessage(scriptPath_, "line " + std::to_string(command.line) + ": " + error);
         }
         return false;
     case script::Op::Screen:
         if (!CaptureScreen(frame_.get(), command.path, &error))
-            std::fprintf(stderr, "oculview: script line %d: %s\n", command.line, error.c_str());
+            ScriptMessage(scriptPath_, "line " + std::to_string(command.line) + ": " + error);
         return false;
     case script::Op::Key:
         input::PressKey(command.vk);
         return true;
     case script::Op::Click:
         if (!input::ClickControl(command.id))
-            std::fprintf(stderr, "oculview: script line %d: no dialog or message box has a button %d\n", command.line,
-                         command.id);
+            stopAt(command, "'click " + std::to_string(command.id) + "': no dialog or message box open has a button " +
+                                std::to_string(command.id));
         return true;
     case script::Op::Close:
         input::CloseActiveWindow();
@@ -181,12 +232,13 @@ std::unique_ptr<Device> CreateHeadlessDevice() {
     const char* path = std::getenv("OCULVIEW_SCRIPT");
     if (!path || !*path) return CreateUnscriptedHeadlessDevice();
     std::string text;
-    if (!ReadWholeFile(path, &text)) ScriptError(path, "cannot be read");
+    std::string why = ReadScript(path, &text);
+    if (!why.empty()) ScriptError(path, why);
     script::ParseResult parsed = script::ParseScript(text);
     if (!parsed.ok) ScriptError(path, "line " + std::to_string(parsed.errorLine) + ": " + parsed.error);
     int width, height;
     DesktopSize(&width, &height);
-    return std::make_unique<HeadlessDevice>(width, height, std::move(parsed.commands));
+    return std::make_unique<HeadlessDevice>(width, height, std::move(parsed.commands), path);
 }
 
 }  // namespace ov

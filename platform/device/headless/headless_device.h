@@ -19,10 +19,12 @@ constexpr int kScriptEndedStatus = 3;
 
 class HeadlessDevice : public Device {
 public:
-    // Without a script: the real clock and no input at all.
+    // Without a script: the real clock and no input at all; the run ends
+    // like an exhausted script once the program waits with no timer left.
     HeadlessDevice(int width, int height);
-    // With a script: the virtual clock, starting at 0.
-    HeadlessDevice(int width, int height, std::vector<script::Command> commands);
+    // With a script: the virtual clock, starting at 0. `scriptPath` names
+    // the script in messages.
+    HeadlessDevice(int width, int height, std::vector<script::Command> commands, std::string scriptPath = "");
 
     int desktopWidth() const override { return width_; }
     int desktopHeight() const override { return height_; }
@@ -35,11 +37,14 @@ public:
 private:
     // Runs one command; true when the loop must now process what it caused.
     bool execute(const script::Command& command);
+    // A command that cannot be carried out ends the run, as a bad line would.
+    [[noreturn]] void stopAt(const script::Command& command, const std::string& what) const;
 
     int width_;
     int height_;
     bool scripted_;
     std::vector<script::Command> commands_;
+    std::string scriptPath_;
     size_t next_ = 0;
     uint64_t clock_ = 0;
     bool waiting_ = false;  // a `wait` not yet used up
@@ -49,7 +54,10 @@ private:
 };
 
 // From the environment. A script that cannot be read or parsed ends the
-// process with kScriptErrorStatus and a message naming the line.
+// process with kScriptErrorStatus and a message naming the variable, the
+// path and, for a bad command, the line. Only a regular file of at most
+// kMaxScriptBytes is read, and opening it never waits.
+constexpr size_t kMaxScriptBytes = size_t(1) << 20;
 std::unique_ptr<Device> CreateHeadlessDevice();
 // The same desktop, never scripted.
 std::unique_ptr<Device> CreateUnscriptedHeadlessDevice();

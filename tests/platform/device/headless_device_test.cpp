@@ -86,6 +86,18 @@ TEST_F(TracedTest, ExhaustedScriptEndsTheRunWithStatus3) {
     EXPECT_EQ(lines.back().t, 250);
 }
 
+// No script is an empty one, once nothing is left to come; a timer still
+// to come is waited for on the real clock (above).
+TEST_F(TracedTest, WithoutAScriptWaitingForNothingEndsTheRunWithStatus3) {
+    HeadlessDevice device(800, 600);
+    SetDeviceForTesting(&device);
+    EXPECT_EXIT({ device.waitForInput(kNoDeadline); }, ::testing::ExitedWithCode(kScriptEndedStatus),
+                "no input script \\(OCULVIEW_SCRIPT\\)");
+    std::vector<ovtest::TraceLine> lines = trace();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().event, "script-ended");
+}
+
 TEST_F(TracedTest, TimerDueAtTheWaitsEndComesBeforeTheNextCommand) {
     const std::string eyes = dir_.file("eyes.png");
     const std::string text = "wait 100\neyes " + eyes + "\nwait 50\n";
@@ -109,7 +121,8 @@ TEST(HeadlessScript, BadScriptStopsTheRunWithStatus2NamingTheLine) {
     const std::string path = dir.file("script.txt");
     ovtest::WriteFile(path, "# start\nkey NEXT\nfly away\nkey ESCAPE\n");
     setenv("OCULVIEW_SCRIPT", path.c_str(), 1);
-    EXPECT_EXIT(CreateHeadlessDevice(), ::testing::ExitedWithCode(kScriptErrorStatus), "line 3: unknown command 'fly'");
+    EXPECT_EXIT(CreateHeadlessDevice(), ::testing::ExitedWithCode(kScriptErrorStatus),
+                "OCULVIEW_SCRIPT: .*script.txt: line 3: unknown command 'fly'");
     setenv("OCULVIEW_SCRIPT", dir.file("missing.txt").c_str(), 1);
     EXPECT_EXIT(CreateHeadlessDevice(), ::testing::ExitedWithCode(kScriptErrorStatus), "missing.txt.*cannot be read");
     unsetenv("OCULVIEW_SCRIPT");
