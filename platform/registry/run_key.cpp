@@ -1,6 +1,12 @@
 // The registry as far as the viewer and its installer use it: the Run key of
 // the machine and of the user, each an XDG autostart folder in which the value
 // NAME is the file NAME.desktop. Every other key does not exist.
+//
+// A session starts the entry of a name from the user's folder where it is
+// there, else from the system's. So deleting a machine value is done for the
+// session that asks: the user's entry of that name goes too, and a system
+// entry that this user cannot remove is turned off for them by a Hidden
+// entry of the same name in the user's folder.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,8 +36,12 @@ constexpr REGSAM kWriteRights = 0x0002 | 0x0004 | 0x00010000 | 0x00040000 | 0x00
 struct OpenKey {
     std::string path;    // e.g. HKEY_LOCAL_MACHINE\Software\...\Run
     std::string folder;  // the autostart folder
+    bool machine = false;
     bool writable = false;
 };
+
+constexpr const char* kUserRoot = "HKEY_CURRENT_USER";
+constexpr const char* kMachineRoot = "HKEY_LOCAL_MACHINE";
 
 struct KeyTable {
     std::mutex lock;
@@ -128,6 +138,58 @@ LSTATUS WriteFileAtomically(const std::string& path, const std::string& text) {
     return ERROR_SUCCESS;
 }
 
+// An entry is a small file; one that is not a regular file, or cannot be
+// read, counts as not hidden.
+bool IsHiddenEntry(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string text;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= 65536) {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+    }
+    close(fd);
+    return ov::DesktopEntryIsHidden(text);
+}
+
+std::string RunKeyPath(const char* root) { return std::string(root) + "\\" + kRunKey; }
+
+LSTATUS RemoveEntry(const std::string& file, const char* root, LPCSTR valueName) {
+    if (unlink(file.c_str()) != 0) return LSTATUS(ov::ErrorFromErrno(errno));
+    ov::TraceEvent("registry-value-deleted").Str("key", RunKeyPath(root)).Str("value", valueName);
+    return ERROR_SUCCESS;
+}
+
+// The machine's value, as the user's session sees it: gone from both
+// folders, or turned off where the system's entry has to stay.
+LSTATUS DeleteMachineValue(const OpenKey& key, LPCSTR valueName) {
+    std::string system = FindValueFile(key.folder, valueName);
+    std::string userFolder = ov::UserAutostartFolder();
+    std::string user = FindValueFile(userFolder, valueName);
+    bool userStarts = !user.empty() && !IsHiddenEntry(user);
+    bool changed = false;
+    if (!system.empty()) {
+        if (unlink(system.c_str()) == 0) {
+            changed = true;
+            ov::TraceEvent("registry-value-deleted").Str("key", key.path).Str("value", valueName);
+        } else if (errno != ENOENT) {
+            int why = errno;
+            std::string hidden = userFolder + system.substr(system.find_last_of('/'));
+            if (hidden == user && !userStarts) return ERROR_FILE_NOT_FOUND;  // turned off here already
+            if (!MakeFolders(userFolder) ||
+                WriteFileAtomically(hidden, ov::HiddenDesktopEntryText(valueName)) != ERROR_SUCCESS)
+                return LSTATUS(ov::ErrorFromErrno(why));
+            ov::TraceEvent("registry-value-hidden").Str("key", key.path).Str("value", valueName).Str("file", hidden);
+            if (user == hidden) return ERROR_SUCCESS;  // the user's own entry was replaced
+            changed = true;
+        }
+    }
+    if (userStarts) return RemoveEntry(user, kUserRoot, valueName);
+    return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
 // Looks up a key opened by RegOpenKeyExA; the predefined roots hold no values.
 LSTATUS FindKey(KeyTable& table, HKEY key, OpenKey** found) {
     auto it = table.keys.find(key);
@@ -143,10 +205,11 @@ extern "C" LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REG
     *result = nullptr;
     auto opened = std::make_unique<OpenKey>();
     if (key == HKEY_LOCAL_MACHINE) {
-        opened->path = "HKEY_LOCAL_MACHINE";
+        opened->path = kMachineRoot;
         opened->folder = ov::SystemAutostartFolder();
+        opened->machine = true;
     } else if (key == HKEY_CURRENT_USER) {
-        opened->path = "HKEY_CURRENT_USER";
+        opened->path = kUserRoot;
         opened->folder = ov::UserAutostartFolder();
     } else if (IsPredefined(key)) {
         return ERROR_FILE_NOT_FOUND;
@@ -158,7 +221,10 @@ extern "C" LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REG
     if (!subKey || lstrcmpiA(subKey, kRunKey) != 0) return ERROR_FILE_NOT_FOUND;
     opened->path += std::string("\\") + kRunKey;
     if (desired & kWriteRights) {
-        if (!CanWriteValues(opened->folder)) return ERROR_ACCESS_DENIED;
+        // A machine value this user may not remove can still be turned off
+        // for them in their own folder.
+        bool canChange = CanWriteValues(opened->folder) || (opened->machine && CanWriteValues(ov::UserAutostartFolder()));
+        if (!canChange) return ERROR_ACCESS_DENIED;
         opened->writable = true;
     }
     HKEY handle = reinterpret_cast<HKEY>(opened.get());
@@ -176,11 +242,10 @@ extern "C" LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
     if (LSTATUS status = FindKey(table, key, &opened)) return status;
     if (!opened->writable) return ERROR_ACCESS_DENIED;
     if (!ValueNameIsFileName(valueName)) return ERROR_FILE_NOT_FOUND;
+    if (opened->machine) return DeleteMachineValue(*opened, valueName);
     std::string file = FindValueFile(opened->folder, valueName);
     if (file.empty()) return ERROR_FILE_NOT_FOUND;
-    if (unlink(file.c_str()) != 0) return LSTATUS(ov::ErrorFromErrno(errno));
-    ov::TraceEvent("registry-value-deleted").Str("key", opened->path).Str("value", valueName);
-    return ERROR_SUCCESS;
+    return RemoveEntry(file, kUserRoot, valueName);
 }
 
 extern "C" LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, const BYTE* data,

@@ -2,6 +2,7 @@
 // the autostart entry, the viewer is started with the command line that
 // entry holds, the user answers "OK" to the glasses test and sees the stereo
 // test card, each eye its own word, until the viewer closes itself.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,16 +24,18 @@ using ovtest::Image;
 using ovtest::RunResult;
 using ovtest::Scenario;
 
-// Runs the installer with the scenario's system autostart folder; its exit status.
+// Runs the installer with the scenario's autostart folders; its exit status.
 int RunInstaller(const Scenario& s, const std::vector<std::string>& arguments) {
     std::string script = ovtest::SourceDir() + "/tools/install-first-run";
     std::vector<char*> argv{const_cast<char*>(script.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::string folders = s.work("xdg");
+    std::string home = s.work("config");
     pid_t child = fork();
     if (child == 0) {
         setenv("XDG_CONFIG_DIRS", folders.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
         execv(script.c_str(), argv.data());
         _exit(127);
     }
@@ -204,6 +207,64 @@ TEST(FirstRunTestCard, TheRegisteredCommandShowsTheCardAfterOkAndClosesAfterTheS
         ExpectTheCardInEachEye(shown, c.card);
         ASSERT_TRUE(ovtest::ReadPng(late, &stillShown)) << r.describe();
         EXPECT_EQ(stillShown.rgb, shown.rgb) << c.card << ": the card a moment before the viewer closes";
+    }
+}
+
+// What a session would start at the next log-on, by the XDG autostart
+// rules: the user's entry of the name where there is one (unless it is
+// Hidden), else the system's.
+bool StartsAtLogOn(const Scenario& s) {
+    std::string user = s.work("config") + "/autostart/OculView.desktop";
+    if (ovtest::FileExists(user)) return ovtest::ReadFile(user).find("\nHidden=true\n") == std::string::npos;
+    return ovtest::FileExists(s.work("xdg") + "/autostart/OculView.desktop");
+}
+
+// The first run ends by deleting the machine's Run value; it must not come
+// back at the next log-on, whether the entry that started it was the
+// user's, or the system's and out of this user's reach.
+TEST(FirstRunTestCard, TheFirstRunDoesNotComeBackWhereverItsEntryLies) {
+    const char* kSetpriv = "/usr/bin/setpriv";
+    for (bool user : {true, false}) {
+        SCOPED_TRACE(user ? "--user" : "an unremovable system entry");
+        Scenario s;
+        ovtest::CopyFile(ovtest::TestCardFile(), s.path("testcard.jps"));
+        std::vector<std::string> installer{"--seconds", "1", s.viewer()};
+        if (user) installer.insert(installer.begin(), "--user");
+        ASSERT_EQ(RunInstaller(s, installer), 0);
+        ASSERT_TRUE(StartsAtLogOn(s));
+        std::string entry = ovtest::ReadFile(s.work(user ? "config" : "xdg") + "/autostart/OculView.desktop");
+        std::vector<std::string> command = ExecArguments(entry);
+        ASSERT_EQ(command.size(), 4u) << entry;
+        std::vector<std::string> arguments(command.begin() + 1, command.end());
+        if (!user) {
+            // The superuser may remove anything: the run is another user's.
+            if (geteuid() == 0) {
+                if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv to run the viewer as another user";
+                chmod(s.folder().c_str(), 0755);
+                chmod(s.work("").c_str(), 0777);
+                s.program(kSetpriv);
+                arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", s.viewer()});
+            } else {
+                chmod((s.work("xdg") + "/autostart").c_str(), 0555);
+            }
+        }
+        s.args(arguments).script("click 1\nwait 1000\nclick 1\n");
+        RunResult r = s.run();
+        chmod((s.work("xdg") + "/autostart").c_str(), 0755);
+        ASSERT_EQ(r.exitStatus, 0) << r.describe();
+        ASSERT_EQ(r.all("dialog").size(), 2u) << r.describe();
+        EXPECT_FALSE(StartsAtLogOn(s)) << r.describe();
+        if (user) {
+            const ovtest::TraceLine* removed = r.first("registry-value-deleted");
+            ASSERT_NE(removed, nullptr) << r.describe();
+            EXPECT_EQ(removed->str("key"), "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+        } else {
+            EXPECT_TRUE(ovtest::FileExists(s.work("xdg") + "/autostart/OculView.desktop"));
+            EXPECT_EQ(r.first("registry-value-deleted"), nullptr) << r.describe();
+            const ovtest::TraceLine* hidden = r.first("registry-value-hidden");
+            ASSERT_NE(hidden, nullptr) << r.describe();
+            EXPECT_EQ(hidden->str("file"), s.work("config") + "/autostart/OculView.desktop");
+        }
     }
 }
 

@@ -60,6 +60,84 @@ TEST_F(RunKey, DeletingTheMachineValueRemovesItsDesktopFileAndTracesIt) {
     EXPECT_EQ(lines[0].str("value"), "OculView");
 }
 
+// A session starts the user's entry of a name before the system's: the
+// machine value is gone for this user only when both are.
+TEST_F(RunKey, DeletingTheMachineValueRemovesTheUsersEntryOfThatNameToo) {
+    const std::string hidden = "[Desktop Entry]\nType=Application\nName=OculView\nHidden = true\n";
+    const struct {
+        const char* what;
+        bool system;
+        const char* user;  // the user's entry, null for none
+        LSTATUS status;
+        const char* traced;   // the keys of the registry-value-deleted lines
+        bool userEntryStays;  // a Hidden entry of the user's is theirs
+    } cases[] = {
+        {"the user's entry alone", false, "[Desktop Entry]\nExec=oculview -R\n", ERROR_SUCCESS, "HKEY_CURRENT_USER ",
+         false},
+        {"both", true, "[Desktop Entry]\nExec=oculview -R\n", ERROR_SUCCESS,
+         "HKEY_LOCAL_MACHINE HKEY_CURRENT_USER ", false},
+        {"neither", false, nullptr, ERROR_FILE_NOT_FOUND, "", false},
+        {"a Hidden user entry alone", false, hidden.c_str(), ERROR_FILE_NOT_FOUND, "", true},
+        {"the system's and a Hidden user entry", true, hidden.c_str(), ERROR_SUCCESS, "HKEY_LOCAL_MACHINE ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mkdir(root.file("user").c_str(), 0755);
+        mkdir(user().c_str(), 0755);
+        if (c.system) ovtest::WriteFile(system() + "/OculView.desktop", "[Desktop Entry]\nExec=oculview -R\n");
+        if (c.user) ovtest::WriteFile(user() + "/OculView.desktop", c.user);
+        ovtest::TraceFile trace;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRun, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueA(key, "OculView"), c.status);
+        RegCloseKey(key);
+        EXPECT_FALSE(ovtest::FileExists(system() + "/OculView.desktop"));
+        EXPECT_EQ(ovtest::FileExists(user() + "/OculView.desktop"), c.userEntryStays);
+        std::string keys;
+        for (const auto& line : trace.lines()) {
+            EXPECT_EQ(line.event, "registry-value-deleted");
+            EXPECT_EQ(line.str("value"), "OculView");
+            keys += line.str("key").substr(0, line.str("key").find('\\')) + " ";
+        }
+        EXPECT_EQ(keys, c.traced);
+        unlink((user() + "/OculView.desktop").c_str());
+    }
+}
+
+// Where the system's entry cannot be removed, the user's folder gets a
+// Hidden entry of its file name, which is how a user turns one off.
+TEST_F(RunKey, AMachineValueThisUserCannotRemoveIsTurnedOffInTheirFolder) {
+    chmod(root.path().c_str(), 0755);
+    chmod(root.file("system").c_str(), 0755);
+    ovtest::WriteFile(system() + "/OculView.desktop", "[Desktop Entry]\nExec=oculview -R\n");
+    chmod(system().c_str(), 0555);
+    mkdir(root.file("user").c_str(), 0777);
+    chmod(root.file("user").c_str(), 0777);
+    const std::string entry = user() + "/OculView.desktop";
+    const std::string top = root.path();
+    int status = ovtest::RunUnprivileged([&] {
+        if (access(top.c_str(), X_OK) != 0) return 102;
+        // No entry of the user's yet, then the user's own one replaced.
+        for (const char* before : {"", "[Desktop Entry]\nExec=oculview -R\n"}) {
+            if (*before) ovtest::WriteFile(entry, before);
+            HKEY key = nullptr;
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRun, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return 1;
+            if (RegDeleteValueA(key, "OculView") != ERROR_SUCCESS) return 2;
+            if (ovtest::ReadFile(entry) != "[Desktop Entry]\nType=Application\nName=OculView\nHidden=true\n") return 3;
+            // Once turned off, there is nothing left to delete.
+            if (RegDeleteValueA(key, "OculView") != ERROR_FILE_NOT_FOUND) return 4;
+            RegCloseKey(key);
+        }
+        return 0;
+    });
+    if (status == ovtest::kCannotDropPrivileges)
+        GTEST_SKIP() << "cannot switch to an unprivileged user to check folder permissions";
+    if (status == 102) GTEST_SKIP() << "the temporary folder is out of an unprivileged user's reach";
+    EXPECT_EQ(status, 0) << "1: full access refused, 2: deletion failed, 3: no Hidden entry, 4: deleted twice";
+    EXPECT_TRUE(ovtest::FileExists(system() + "/OculView.desktop"));
+    chmod(system().c_str(), 0755);
+}
+
 TEST_F(RunKey, KeyAndValueNamesIgnoreCase) {
     ovtest::WriteFile(system() + "/oculview.desktop", "");
     HKEY key = nullptr;
@@ -169,6 +247,8 @@ TEST_F(RunKey, SetValueWritesAWellFormedEntryWhateverTheCommand) {
     RegCloseKey(key);
 }
 
+// Full access to the machine's key needs its folder, or the user's in which
+// a machine value can be turned off, to be writable; here neither is.
 TEST_F(RunKey, FullAccessNeedsWriteAccessToTheFolder) {
     // The unprivileged user must be able to reach the folders.
     chmod(root.path().c_str(), 0755);
@@ -199,6 +279,22 @@ TEST_F(RunKey, FullAccessNeedsWriteAccessToTheFolder) {
     EXPECT_EQ(status, 0) << "1: opened for full access, 2: handle not cleared, 3: read access refused, "
                             "4: writable folder refused";
     EXPECT_TRUE(ovtest::FileExists(system() + "/OculView.desktop"));
+}
+
+TEST(DesktopEntry, HiddenOnlyByItsOwnKeyInTheEntryGroup) {
+    const struct {
+        const char* text;
+        bool hidden;
+    } cases[] = {
+        {"[Desktop Entry]\nHidden=true\n", true},
+        {"[Desktop Entry]\r\nName=x\r\n  Hidden =\ttrue\r\n", true},
+        {"[Desktop Entry]\nHidden=false\n", false},
+        {"[Desktop Entry]\nHidden=trueish\nXHidden=true\n", false},
+        {"[Desktop Entry]\nName=x\n[Desktop Action a]\nHidden=true\n", false},
+        {"Hidden=true\n", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ov::DesktopEntryIsHidden(c.text), c.hidden) << c.text;
+    EXPECT_TRUE(ov::DesktopEntryIsHidden(ov::HiddenDesktopEntryText("OculView")));
 }
 
 TEST(DesktopEntry, EscapesEveryCharacterThatCouldEndTheLine) {
