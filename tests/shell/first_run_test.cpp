@@ -75,16 +75,20 @@ protected:
     ovtest::TempDir user_;
 };
 
-TEST_F(RunEntry, RemovesOnlyTheViewersMachineEntry) {
+// The user's entry of the name would start the first run again at the next
+// log-on: it goes with the machine's, and nothing else does.
+TEST_F(RunEntry, RemovesTheViewersEntryFromBothFolders) {
     Entry(system_.path(), "OculView");
     Entry(system_.path(), "Other");
     Entry(user_.path(), "OculView");
+    Entry(user_.path(), "Other");
     shelltest::TraceCapture trace;
     RemoveRunEntry(RUN_KEY_PATH, RUN_VALUE_NAME);
     EXPECT_FALSE(ovtest::FileExists(system_.path() + "/autostart/OculView.desktop"));
+    EXPECT_FALSE(ovtest::FileExists(user_.path() + "/autostart/OculView.desktop"));
     EXPECT_TRUE(ovtest::FileExists(system_.path() + "/autostart/Other.desktop"));
-    EXPECT_TRUE(ovtest::FileExists(user_.path() + "/autostart/OculView.desktop"));
-    ASSERT_EQ(trace.Count("registry-value-deleted"), 1);
+    EXPECT_TRUE(ovtest::FileExists(user_.path() + "/autostart/Other.desktop"));
+    ASSERT_EQ(trace.Count("registry-value-deleted"), 2);
     for (const ovtest::TraceLine& line : trace.Lines()) {
         if (line.event != "registry-value-deleted") continue;
         EXPECT_EQ(line.str("value"), "OculView");
