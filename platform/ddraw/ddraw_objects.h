@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/ddraw.h"
-#include "platform/gdi/deferred_clear.h"
+#include "platform/ddraw/deferred_clear.h"
 #include "platform/gdi/pixmap.h"
 
 namespace ov::ddraw {
@@ -83,10 +83,10 @@ public:
         Settle();
         return *pixels_;
     }
-    // The pixels as they stand, for a frame: shared with the surface, which
-    // moves to fresh storage when it is next written while they are still
-    // held (a copy while a DC is out, since GDI then writes at any time).
-    // Null when out of memory.
+    // The pixels as they stand, cleared where still due, for a frame: shared
+    // with the surface, which moves to fresh storage when it is next written
+    // while they are still held (a copy while a DC is out, since GDI then
+    // writes at any time). Null when out of memory.
     std::shared_ptr<const Pixmap> Share() const;
     SurfaceRole role() const { return role_; }
     Surface* back() const { return back_.get(); }
@@ -104,7 +104,7 @@ private:
     // the surface goes on in fresh storage, with the pixels copied unless
     // `whole` (every one is about to be written). False when out of memory.
     bool PrepareWrite(bool whole);
-    // Clears what nothing has drawn yet, before the pixels are read.
+    // Clears what nothing has drawn yet, before the pixels are read or shared.
     void Settle() const {
         if (clear_) clear_->Settle();
     }

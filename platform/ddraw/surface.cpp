@@ -167,7 +167,18 @@ HRESULT Surface::GetDC(HDC* dc) {
     if (dc_) return DDERR_DCALREADYCREATED;
     if (FaultFires("GetDC.surface")) return DDERR_CANTCREATEDC;
     if (!PrepareWrite(false)) return DDERR_OUTOFMEMORY;
-    HDC created = gdi::CreateTargetDC(pixels_.get(), clear_.get());
+    // GDI says what it is about to do with the pixels, so that a picture
+    // drawn over whole through the DC is not cleared first.
+    gdi::PixelsUse beforeUse;
+    if (clear_ && clear_->pending()) {
+        beforeUse = [clear = clear_.get()](const RECT* overwritten) {
+            if (overwritten)
+                clear->Cover(*overwritten);
+            else
+                clear->Settle();
+        };
+    }
+    HDC created = gdi::CreateTargetDC(pixels_.get(), std::move(beforeUse));
     if (!created) return DDERR_CANTCREATEDC;
     dc_ = created;
     *dc = created;
@@ -186,6 +197,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
 HRESULT Surface::Restore() { return DD_OK; }
 
 std::shared_ptr<const Pixmap> Surface::Share() const {
+    Settle();
     try {
         auto view = std::make_shared<Pixmap>(*pixels_);
         if (dc_) {

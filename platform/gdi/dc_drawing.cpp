@@ -20,7 +20,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                 DWORD rop) {
     if (rop != SRCCOPY) return FALSE;
     if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0) return FALSE;
-    // The source first: reading settles a clearing still to be done, also
+    // The source first: its owner hears of the read before the write, also
     // where source and destination are one surface.
     ov::Pixmap* from = DcPixels(src);
     if (!from) return FALSE;

@@ -3,20 +3,23 @@
 #define PLATFORM_GDI_GDI_INTERNAL_H
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
-#include "platform/gdi/deferred_clear.h"
 #include "platform/gdi/pixmap.h"
 #include "platform/win32.h"
 
 namespace ov::gdi {
 
+// Called before each use of a target DC's pixels: with the rectangle inside
+// them that a write is about to set every pixel of (DcPixelsToOverwrite), or
+// with null for any other use, a read or a write that may set only some.
+using PixelsUse = std::function<void(const RECT* overwritten)>;
+
 // A DC that draws straight into `target` (a DirectDraw surface or a window's
-// backing store). The pixmap outlives the DC; DeleteDC ends it. `clear`,
-// when given, is the target's clearing still to be done, which outlives the
-// DC too: every use of the DC's pixels settles it first, but for a blit that
-// covers its whole rectangle (DcPixelsToOverwrite).
-HDC CreateTargetDC(Pixmap* target, DeferredClear* clear = nullptr);
+// backing store). The pixmap, and what `beforeUse` touches, outlive the DC;
+// DeleteDC ends it.
+HDC CreateTargetDC(Pixmap* target, PixelsUse beforeUse = nullptr);
 
 // Set by the window manager: the backing store that GetDC(window) draws
 // into, or null for a window without one. Without a provider GetDC of a
@@ -29,9 +32,8 @@ Pixmap* DcPixels(HDC dc);
 // How often DcPixels has handed out the DC's pixels: each time something
 // may have drawn through it, or read them.
 int DcPixelsTaken(HDC dc);
-// As DcPixels, for a caller that is about to set every pixel of `rect`: a
-// clearing still to be done leaves those out where the rectangle lies inside
-// the pixels, and is settled first where it does not.
+// As DcPixels, for a caller that is about to set every pixel of `rect`; the
+// target's owner is told of the rectangle where it lies inside the pixels.
 Pixmap* DcPixelsToOverwrite(HDC dc, const RECT& rect);
 
 // The text attributes of a DC, for TextOutA.

@@ -171,10 +171,10 @@ Pixmap CompatibleFormat(HDC dc) {
 
 void SetWindowPixelsProvider(Pixmap* (*provider)(HWND window)) { g_windowPixels = provider; }
 
-HDC CreateTargetDC(Pixmap* target, DeferredClear* clear) {
+HDC CreateTargetDC(Pixmap* target, PixelsUse beforeUse) {
     if (!target) return nullptr;
     HDC dc = AddDc(DcKind::Target, target, nullptr);
-    if (DcObject* object = FindDc(dc)) object->clear = clear;
+    if (DcObject* object = FindDc(dc)) object->beforeUse = std::move(beforeUse);
     return dc;
 }
 
@@ -193,7 +193,7 @@ Pixmap* TakePixels(DcObject* object) {
 Pixmap* DcPixels(HDC dc) {
     DcObject* object = FindDc(dc);
     if (!object) return nullptr;
-    if (object->clear) object->clear->Settle();
+    if (object->beforeUse) object->beforeUse(nullptr);
     return TakePixels(object);
 }
 
@@ -201,14 +201,10 @@ Pixmap* DcPixelsToOverwrite(HDC dc, const RECT& rect) {
     DcObject* object = FindDc(dc);
     if (!object) return nullptr;
     Pixmap* pixels = TakePixels(object);
-    if (object->clear) {
+    if (object->beforeUse) {
         const bool inside = pixels && rect.left >= 0 && rect.top >= 0 && rect.left < rect.right &&
                             rect.top < rect.bottom && rect.right <= pixels->width && rect.bottom <= pixels->height;
-        if (inside) {
-            object->clear->Cover(rect);
-        } else {
-            object->clear->Settle();
-        }
+        object->beforeUse(inside ? &rect : nullptr);
     }
     return pixels;
 }

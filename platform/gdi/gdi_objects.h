@@ -3,11 +3,12 @@
 #ifndef PLATFORM_GDI_GDI_OBJECTS_H
 #define PLATFORM_GDI_GDI_OBJECTS_H
 
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include "platform/gdi/deferred_clear.h"
 #include "platform/gdi/pixmap.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/win32.h"
 
 namespace ov::gdi {
@@ -34,9 +35,9 @@ enum class DcKind { Screen, Window, Memory, Target };
 struct DcObject {
     DcKind kind = DcKind::Memory;
     HWND window = nullptr;
-    Pixmap* target = nullptr;        // screen, window and target DCs
-    DeferredClear* clear = nullptr;  // a target still to be cleared, or null
-    HBITMAP bitmap = nullptr;        // memory DCs: the selected bitmap
+    Pixmap* target = nullptr;  // screen, window and target DCs
+    PixelsUse beforeUse;       // target DCs: the owner's, or empty
+    HBITMAP bitmap = nullptr;  // memory DCs: the selected bitmap
     HBRUSH brush = nullptr;
     HPALETTE palette = nullptr;
     HFONT font = nullptr;

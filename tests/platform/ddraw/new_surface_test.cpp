@@ -1,9 +1,11 @@
 // A new off-screen surface reads as black wherever nothing has drawn on it,
 // whatever its block held before: the block comes from the heap uncleared,
 // filled here with a pattern that would show.
+#include <memory>
 #include <string>
 
 #include "platform/ddraw/ddraw_fixture.h"
+#include "platform/ddraw/ddraw_objects.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/pixel_heap.h"
 
@@ -149,29 +151,41 @@ TEST_P(NewSurfaceTest, ReadsBlackWhereverNothingDrew) {
         HDC source = CreateCompatibleDC(nullptr);
         SelectObject(source, bitmap);
 
-        for (int fill : {0xA5, 0xFF}) {
-            SCOPED_TRACE(fill);
-            ov::pixel_heap::FillOverwriteBlocksWith(fill);
-            LPDIRECTDRAWSURFACE4 surface = CreateOffscreen(DWORD(d.width), DWORD(d.height));
-            ov::pixel_heap::FillOverwriteBlocksWith(-1);
-            ASSERT_NE(surface, nullptr);
-            d.draw(surface, source, d.width, d.height);
+        // Read back through the surface's DC, as a program reads it, and as
+        // a frame that shares the pixels sees them.
+        for (bool shared : {false, true}) {
+            for (int fill : {0xA5, 0xFF}) {
+                SCOPED_TRACE(std::string(shared ? "shared" : "through the DC") + ", fill " + std::to_string(fill));
+                ov::pixel_heap::FillOverwriteBlocksWith(fill);
+                LPDIRECTDRAWSURFACE4 surface = CreateOffscreen(DWORD(d.width), DWORD(d.height));
+                ov::pixel_heap::FillOverwriteBlocksWith(-1);
+                ASSERT_NE(surface, nullptr);
+                d.draw(surface, source, d.width, d.height);
 
-            // Read back through the surface's DC, as a program reads it.
-            HDC dc = nullptr;
-            ASSERT_EQ(surface->GetDC(&dc), DD_OK);
-            const ov::Pixmap* pixels = ov::gdi::DcPixels(dc);
-            ASSERT_NE(pixels, nullptr);
-            const size_t rowBytes = size_t(pixels->width) * size_t(pixels->bpp / 8);
-            for (int y = 0; y < d.height; ++y) {
-                for (int x = 0; x < d.width; ++x) {
-                    ASSERT_EQ(ov::ReadRgb(*pixels, x, y), InFormat(*pixels, d.expect(x, y, d.width, d.height)))
-                        << x << "," << y;
+                HDC dc = nullptr;
+                std::shared_ptr<const ov::Pixmap> frame;
+                const ov::Pixmap* pixels = nullptr;
+                if (shared) {
+                    frame = static_cast<ov::ddraw::Surface*>(surface)->Share();
+                    pixels = frame.get();
+                } else {
+                    ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+                    pixels = ov::gdi::DcPixels(dc);
                 }
-                for (size_t i = rowBytes; i < pixels->stride; ++i)
-                    ASSERT_EQ(pixels->row(y)[i], 0) << "row " << y << " is padded with zeros";
+                ASSERT_NE(pixels, nullptr);
+                const size_t rowBytes = size_t(pixels->width) * size_t(pixels->bpp / 8);
+                for (int y = 0; y < d.height; ++y) {
+                    for (int x = 0; x < d.width; ++x) {
+                        ASSERT_EQ(ov::ReadRgb(*pixels, x, y), InFormat(*pixels, d.expect(x, y, d.width, d.height)))
+                            << x << "," << y;
+                    }
+                    for (size_t i = rowBytes; i < pixels->stride; ++i)
+                        ASSERT_EQ(pixels->row(y)[i], 0) << "row " << y << " is padded with zeros";
+                }
+                if (dc) {
+                    EXPECT_EQ(surface->ReleaseDC(dc), DD_OK);
+                }
             }
-            EXPECT_EQ(surface->ReleaseDC(dc), DD_OK);
         }
         DeleteDC(source);
         DeleteObject(bitmap);

@@ -1,10 +1,10 @@
-#include "platform/gdi/deferred_clear.h"
+#include "platform/ddraw/deferred_clear.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-namespace ov {
+namespace ov::ddraw {
 namespace {
 
 // More separate writes than this are not worth keeping track of: the
@@ -56,4 +56,4 @@ void DeferredClear::Settle() {
     covered_.shrink_to_fit();
 }
 
-}  // namespace ov
+}  // namespace ov::ddraw

@@ -1,15 +1,15 @@
 // The clearing of a new pixmap, put off until its first writes show what
 // they leave uncovered. A picture surface is drawn over whole as soon as it
 // is made, so clearing it first would write every pixel twice.
-#ifndef PLATFORM_GDI_DEFERRED_CLEAR_H
-#define PLATFORM_GDI_DEFERRED_CLEAR_H
+#ifndef PLATFORM_DDRAW_DEFERRED_CLEAR_H
+#define PLATFORM_DDRAW_DEFERRED_CLEAR_H
 
 #include <vector>
 
 #include "platform/gdi/pixmap.h"
 #include "platform/win32.h"
 
-namespace ov {
+namespace ov::ddraw {
 
 class DeferredClear {
 public:
@@ -37,6 +37,6 @@ private:
     std::vector<RECT> covered_;
 };
 
-}  // namespace ov
+}  // namespace ov::ddraw
 
 #endif
