@@ -41,7 +41,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # distribution's does; the resources are a section of their own and stay.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# Libraries the viewer links come from dpkg-shlibdeps. Those it opens itself
+# Libraries the viewer links come from dpkg-shlibdeps (through `file`, which
+# CPack needs to find the programs among the files). Those it opens itself
 # when first needed are invisible to it: SDL2 for the window, FreeType and
 # fontconfig for every text; libpng only for the test interfaces' captures.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
