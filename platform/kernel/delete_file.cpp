@@ -54,6 +54,13 @@ bool StampAt(int folderFd, const std::string& name, ov::FileStamp* stamp) {
     return true;
 }
 
+// The move gave the entry a new change time; all else must be as checked.
+bool SameButMoved(const ov::FileStamp& moved, const ov::FileStamp& checked) {
+    ov::FileStamp expected = checked;
+    expected.changed = moved.changed;
+    return ov::SameFileUnchanged(moved, expected);
+}
+
 // A name in the same folder that nobody uses: hidden, after the file's own
 // name as far as it fits a name's length.
 std::string AsideName(const std::string& name) {
@@ -103,11 +110,13 @@ bool MoveBack(int folderFd, const std::string& aside, const std::string& name) {
     return true;
 }
 
-// Test seams, not failing calls: with "DeleteFileA.pause-before-move" or
-// "DeleteFileA.pause-before-remove" in OCULVIEW_FAULTS the process stops
-// itself (SIGSTOP) just before it moves the checked entry aside, or between
-// the check of the moved entry and its removal, so that a test can change
-// the folder at that moment and let it go on with SIGCONT.
+// Test seams, not failing calls: with "DeleteFileA.pause-before-move",
+// "DeleteFileA.pause-before-remove" or "DeleteFileA.pause-before-move-back"
+// in OCULVIEW_FAULTS the process stops itself (SIGSTOP) just before it moves
+// the checked entry aside, between the check of the moved entry and its
+// removal, or before it puts back an entry that was not the one read, so
+// that a test can change the folder at that moment and let it go on with
+// SIGCONT.
 void PauseForTest(const char* fault) {
     if (ov::FaultFires(fault)) ::raise(SIGSTOP);
 }
@@ -133,16 +142,16 @@ BOOL DeleteRead(const std::string& path, const ov::ReadRecord& read) {
     PauseForTest("DeleteFileA.pause-before-move");
     std::string aside;
     if (!MoveAside(folderFd.get(), name, &aside)) return FailFromErrno(errno);
-    // The move gave the entry a new change time; the rest must be as checked.
     ov::FileStamp moved;
-    bool same = StampAt(folderFd.get(), aside, &moved) && ov::SameFile(moved, before) && moved.type == before.type &&
-                moved.size == before.size && moved.modified.tv_sec == before.modified.tv_sec &&
-                moved.modified.tv_nsec == before.modified.tv_nsec;
-    if (!same) {
+    if (!StampAt(folderFd.get(), aside, &moved))
+        return Refuse(path + " was taken from where it was moved aside while being deleted; not deleted",
+                      ERROR_ACCESS_DENIED);
+    if (!SameButMoved(moved, before)) {
+        PauseForTest("DeleteFileA.pause-before-move-back");
         if (MoveBack(folderFd.get(), aside, name))
             return Refuse(path + " was replaced while being deleted; not deleted", ERROR_ACCESS_DENIED);
-        return Refuse(path + " was replaced while being deleted, and the name has been taken since; the file that "
-                             "had it is kept as " + folder + "/" + aside,
+        return Refuse(path + " was replaced while being deleted, and what replaced it cannot have the name back; it "
+                             "is kept as " + folder + "/" + aside + "; not deleted",
                       ERROR_ACCESS_DENIED);
     }
     PauseForTest("DeleteFileA.pause-before-remove");

@@ -277,63 +277,94 @@ TEST(DeleteFile, APictureReadThroughALinkRemovesTheLink) {
     EXPECT_EQ(ovtest::ReadFile(d.file("target.jps")), "shown!");
 }
 
-// The deletion runs in a child that stops itself at `pause`; `meanwhile`
-// runs while it is stopped. The child's DeleteFileA result, or -1.
-int DeleteWithPause(const std::string& path, const char* pause, const std::function<void()>& meanwhile) {
+// The deletion runs in a child that stops itself at each pause point of
+// `faults`; the actions run one at each stop. The child's DeleteFileA
+// result, or -1.
+int DeleteWithPauses(const std::string& path, const char* faults, const std::vector<std::function<void()>>& actions) {
     pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
-        ov::SetFaults(pause);
+        ov::SetFaults(faults);
         BOOL result = DeleteFileA(ov::ToWindowsPath(path).c_str());
         _exit(result ? 1 : 0);
     }
     int status = 0;
-    if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
-        if (!WIFEXITED(status)) waitpid(child, &status, 0);
-        return -1;
+    for (const auto& action : actions) {
+        if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
+            if (!WIFEXITED(status) && !WIFSIGNALED(status)) waitpid(child, &status, 0);
+            return -1;
+        }
+        action();
+        kill(child, SIGCONT);
     }
-    meanwhile();
-    kill(child, SIGCONT);
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Between the check and the removal the shown name is free: a file put
-// under it then is never the one removed.
-TEST(DeleteFile, AFileMadeUnderTheNameWhileTheReadOneIsRemovedStays) {
-    ovtest::TempDir d;
-    ovtest::WriteFile(d.file("a.jps"), "shown!");
-    Read(d.file("a.jps"));
-    std::vector<std::string> asideDuring;
-    int result = DeleteWithPause(d.file("a.jps"), "DeleteFileA.pause-before-remove", [&] {
-        asideDuring = AsideNames(d.path());
-        ovtest::WriteFile(d.file("a.jps"), "never!");
-    });
-    EXPECT_EQ(result, 1);
-    ASSERT_EQ(asideDuring.size(), 1u);
-    EXPECT_EQ(asideDuring[0].rfind(".a.jps.oculview-delete-", 0), 0u) << asideDuring[0];
-    EXPECT_EQ(ovtest::ReadFile(d.file("a.jps")), "never!");
-    EXPECT_TRUE(AsideNames(d.path()).empty());
+// Between the check and the removal the shown name is free: a file or a
+// dangling link put under it then is never what is removed.
+TEST(DeleteFile, WhatIsPutUnderTheNameWhileTheReadFileIsRemovedStays) {
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a dangling link" : "a file");
+        ovtest::TempDir d;
+        ovtest::WriteFile(d.file("a.jps"), "shown!");
+        Read(d.file("a.jps"));
+        std::vector<std::string> asideDuring;
+        int result = DeleteWithPauses(d.file("a.jps"), "DeleteFileA.pause-before-remove", {[&] {
+                                          asideDuring = AsideNames(d.path());
+                                          if (link) {
+                                              ASSERT_EQ(symlink("nowhere.jps", d.file("a.jps").c_str()), 0);
+                                          } else {
+                                              ovtest::WriteFile(d.file("a.jps"), "never!");
+                                          }
+                                      }});
+        EXPECT_EQ(result, 1);
+        ASSERT_EQ(asideDuring.size(), 1u);
+        EXPECT_EQ(asideDuring[0].rfind(".a.jps.oculview-delete-", 0), 0u) << asideDuring[0];
+        struct stat info;
+        ASSERT_EQ(lstat(d.file("a.jps").c_str(), &info), 0);
+        EXPECT_EQ(S_ISLNK(info.st_mode), link);
+        if (!link) {
+            EXPECT_EQ(ovtest::ReadFile(d.file("a.jps")), "never!");
+        }
+        EXPECT_TRUE(AsideNames(d.path()).empty());
+    }
 }
 
 // A file swapped in after the check of the name is moved aside in its
-// turn, seen not to be the one read, and put back.
-TEST(DeleteFile, AFileSwappedInJustBeforeTheMoveIsPutBack) {
-    ovtest::TempDir d;
-    ovtest::WriteFile(d.file("a.jps"), "shown!");
-    Read(d.file("a.jps"));
-    ovtest::ScopedEnv env;
-    env.set("OCULVIEW_DEBUG_OUTPUT", d.file("debug.txt"));
-    int result = DeleteWithPause(d.file("a.jps"), "DeleteFileA.pause-before-move", [&] {
-        Move(d, "a.jps", "moved.jps");
-        ovtest::WriteFile(d.file("a.jps"), "never!");
-    });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(ovtest::ReadFile(d.file("a.jps")), "never!");
-    EXPECT_EQ(ovtest::ReadFile(d.file("moved.jps")), "shown!");
-    EXPECT_TRUE(AsideNames(d.path()).empty());
-    EXPECT_NE(ovtest::ReadFile(d.file("debug.txt")).find("was replaced while being deleted; not deleted"),
-              std::string::npos);
+// turn, seen not to be the one read, and put back; where the name has been
+// taken again by then, it stays under the aside name the debug line gives.
+TEST(DeleteFile, AFileSwappedInJustBeforeTheMoveIsPutBackOrKept) {
+    for (bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "the name taken again" : "the name free");
+        ovtest::TempDir d;
+        ovtest::WriteFile(d.file("a.jps"), "shown!");
+        Read(d.file("a.jps"));
+        ovtest::ScopedEnv env;
+        env.set("OCULVIEW_DEBUG_OUTPUT", d.file("debug.txt"));
+        std::vector<std::function<void()>> actions = {[&] {
+            Move(d, "a.jps", "moved.jps");
+            ovtest::WriteFile(d.file("a.jps"), "swapped");
+        }};
+        if (taken) actions.push_back([&] { ovtest::WriteFile(d.file("a.jps"), "taken!"); });
+        int result = DeleteWithPauses(
+            d.file("a.jps"),
+            taken ? "DeleteFileA.pause-before-move,DeleteFileA.pause-before-move-back" : "DeleteFileA.pause-before-move",
+            actions);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(ovtest::ReadFile(d.file("moved.jps")), "shown!");
+        EXPECT_EQ(ovtest::ReadFile(d.file("a.jps")), taken ? "taken!" : "swapped");
+        const std::string debug = ovtest::ReadFile(d.file("debug.txt"));
+        std::vector<std::string> aside = AsideNames(d.path());
+        if (taken) {
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(ovtest::ReadFile(d.file(aside[0])), "swapped");
+            EXPECT_NE(debug.find("it is kept as " + d.file(aside[0]) + "; not deleted"), std::string::npos) << debug;
+        } else {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_NE(debug.find("was replaced while being deleted; not deleted"), std::string::npos) << debug;
+        }
+    }
 }
 
 // The moved-aside name is cut to fit the longest name a folder takes.
