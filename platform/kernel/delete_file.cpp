@@ -122,9 +122,8 @@ void PauseForTest(const char* fault) {
 }
 
 BOOL DeleteRead(const std::string& path, const ov::ReadRecord& read) {
-    size_t slash = path.rfind('/');
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
+    std::string folder, name;
+    ov::SplitFolderAndName(path, &folder, &name);
     FolderFd folderFd(folder);
     if (folderFd.get() < 0) return FailFromErrno(errno);
     struct stat folderNow;

@@ -53,4 +53,10 @@ std::string AbsolutePosixPath(const std::string& path) {
     return result.empty() ? "/" : result;
 }
 
+void SplitFolderAndName(const std::string& path, std::string* folder, std::string* name) {
+    size_t slash = path.rfind('/');
+    *folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace ov

@@ -24,6 +24,10 @@ std::string ToWindowsPath(const std::string& posixPath);
 // be wrong where a component is a link, and links are deliberately left alone.
 std::string AbsolutePosixPath(const std::string& path);
 
+// The folder part of a POSIX path ("." where it has none, "/" for the
+// root) and the name after its last '/'.
+void SplitFolderAndName(const std::string& path, std::string* folder, std::string* name);
+
 }  // namespace ov
 
 #endif

@@ -87,9 +87,8 @@ int OpenAndRemember(const std::string& posixPath, int accessMode, const std::str
     }
     ReadRecord record;
     record.posixPath = AbsolutePosixPath(posixPath);
-    size_t slash = record.posixPath.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : record.posixPath.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? record.posixPath : record.posixPath.substr(slash + 1);
+    std::string folder, name;
+    SplitFolderAndName(record.posixPath, &folder, &name);
     int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return -1;
     int fd = OpenEntry(folderFd, name, accessMode, &record);

@@ -277,6 +277,12 @@ TEST(DeleteFile, APictureReadThroughALinkRemovesTheLink) {
     EXPECT_EQ(ovtest::ReadFile(d.file("target.jps")), "shown!");
 }
 
+// The file as the viewer shows it: written, then read.
+void Show(const std::string& path) {
+    ovtest::WriteFile(path, "shown!");
+    Read(path);
+}
+
 // The deletion runs in a child that stops itself at each pause point of
 // `faults`; the actions run one at each stop. The child's DeleteFileA
 // result, or -1.
@@ -307,8 +313,7 @@ TEST(DeleteFile, WhatIsPutUnderTheNameWhileTheReadFileIsRemovedStays) {
     for (bool link : {false, true}) {
         SCOPED_TRACE(link ? "a dangling link" : "a file");
         ovtest::TempDir d;
-        ovtest::WriteFile(d.file("a.jps"), "shown!");
-        Read(d.file("a.jps"));
+        Show(d.file("a.jps"));
         std::vector<std::string> asideDuring;
         int result = DeleteWithPauses(d.file("a.jps"), "DeleteFileA.pause-before-remove", {[&] {
                                           asideDuring = AsideNames(d.path());
@@ -338,8 +343,7 @@ TEST(DeleteFile, AFileSwappedInJustBeforeTheMoveIsPutBackOrKept) {
     for (bool taken : {false, true}) {
         SCOPED_TRACE(taken ? "the name taken again" : "the name free");
         ovtest::TempDir d;
-        ovtest::WriteFile(d.file("a.jps"), "shown!");
-        Read(d.file("a.jps"));
+        Show(d.file("a.jps"));
         ovtest::ScopedEnv env;
         env.set("OCULVIEW_DEBUG_OUTPUT", d.file("debug.txt"));
         std::vector<std::function<void()>> actions = {[&] {

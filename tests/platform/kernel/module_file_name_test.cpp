@@ -23,6 +23,16 @@ TEST(Paths, MapsSeparatorsBothWays) {
     EXPECT_EQ(ov::ToWindowsPath("rel/a b.jps"), "rel\\a b.jps");
 }
 
+TEST(Paths, SplitsTheFolderFromTheName) {
+    const char* cases[][3] = {{"/pics/sub/a.jps", "/pics/sub", "a.jps"}, {"/a.jps", "/", "a.jps"}, {"a.jps", ".", "a.jps"}};
+    for (const auto& c : cases) {
+        std::string folder, name;
+        ov::SplitFolderAndName(c[0], &folder, &name);
+        EXPECT_EQ(folder, c[1]) << c[0];
+        EXPECT_EQ(name, c[2]) << c[0];
+    }
+}
+
 std::string ProgramFileName() {
     char buffer[4096];
     DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
