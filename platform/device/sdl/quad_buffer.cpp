@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/device/sdl/pinned_libraries.h"
+#include "platform/device/sdl/x_connection.h"
 #include "platform/stereo/stereo.h"
 
 namespace ov::sdl {
@@ -94,7 +95,10 @@ bool QuadBufferOutput::available() {
 
 bool QuadBufferOutput::open(const RECT& screen) {
     if (window_) return true;
-    return OpenStereoWindow(screen, SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP, &window_, &context_);
+    if (!OpenStereoWindow(screen, SDL_WINDOW_HIDDEN, &window_, &context_)) return false;
+    AskForFullScreen(window_);
+    SDL_ShowWindow(window_);
+    return true;
 }
 
 void QuadBufferOutput::hide() {

@@ -1,5 +1,7 @@
 #include "platform/device/sdl/sdl_device.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -7,6 +9,7 @@
 
 #include "platform/device/frame_render.h"
 #include "platform/device/sdl/driver_keys.h"
+#include "platform/device/sdl/signal_wake.h"
 #include "platform/device/sdl_factory.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/stereo/stereo.h"
@@ -47,6 +50,19 @@ void CloseSdl() {
     SDL_Quit();
 }
 
+// SDL opens the session bus as its video starts; where the session has none
+// (no address, no bus socket in the runtime folder), D-Bus would fork
+// dbus-launch to start one for the X display, which a viewer has no use for.
+void KeepOffAMissingSessionBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode))
+        return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 }  // namespace
 
 }  // namespace ov::sdl
@@ -68,7 +84,9 @@ std::unique_ptr<Device> CreateSdlDevice(std::string* reason) {
     // they are, and no GL context (with its worker threads) is made behind
     // the device's back to stand in for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl::KeepOffAMissingSessionBus();
     if (!sdl::OpenVideo()) return nullptr;
+    sdl::InstallSignalWake();
     SDL_Rect bounds{0, 0, 0, 0};
     if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
         SDL_Quit();

@@ -3,19 +3,27 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/device/frame_render.h"
 #include "platform/device/sdl/driver_keys.h"
 #include "platform/device/sdl/sdl_device.h"
+#include "platform/device/sdl/signal_wake.h"
 #include "platform/device/sdl/x_connection.h"
 #include "platform/user/input.h"
 
 namespace ov::sdl {
 namespace {
 
-// Longest single sleep: a far deadline is reached in slices.
-constexpr uint64_t kMaxSleepMs = 1000;
 constexpr uint64_t kFocusRetryMs = 50;
+
+// poll()'s timeout for a wait until `deadline`: none at all (-1) when
+// nothing is due, so that an idle viewer never wakes.
+int PollTimeout(uint64_t deadline, uint64_t now) {
+    if (deadline == kNoDeadline) return -1;
+    const uint64_t wait = deadline > now ? deadline - now : 0;
+    return int(std::min<uint64_t>(wait, uint64_t(std::numeric_limits<int>::max())));
+}
 
 }  // namespace
 
@@ -172,14 +180,12 @@ void SdlDevice::waitForInput(uint64_t deadline) {
             while (SDL_PollEvent(&event)) fed |= handleEvent(event);
         } else {
             refreshClockRunning_ = false;
-            const uint64_t until = deadline;
-            uint64_t wait = until == kNoDeadline ? kMaxSleepMs : (until > t ? until - t : 0);
-            wait = std::min(wait, kMaxSleepMs);
+            int wait = PollTimeout(deadline, t);
             if (focusWanted_) {
                 // A window manager may hand the focus elsewhere as it maps
                 // the box (to where the program's window was): asked again
                 // until the box has it.
-                wait = std::min<uint64_t>(wait, kFocusRetryMs);
+                wait = wait < 0 ? int(kFocusRetryMs) : std::min(wait, int(kFocusRetryMs));
                 if (t >= focusUntil_) {
                     focusWanted_ = 0;
                 } else {
@@ -197,9 +203,11 @@ void SdlDevice::waitForInput(uint64_t deadline) {
                 // closes, the process ends) before the server has read the
                 // send, the send fails with BadWindow and Xlib ends the
                 // process.
-                pollfd ready{fd, POLLIN, 0};
-                poll(&ready, 1, int(wait));
-            } else if (SDL_WaitEventTimeout(&event, int(wait))) {
+                // SIGTERM and SIGINT end the wait through the signal wake.
+                pollfd ready[2] = {{fd, POLLIN, 0}, {InstallSignalWake(), POLLIN, 0}};
+                poll(ready, ready[1].fd >= 0 ? 2 : 1, wait);
+                DrainSignalWake();
+            } else if (SDL_WaitEventTimeout(&event, wait)) {
                 fed |= handleEvent(event);
             }
             while (SDL_PollEvent(&event)) fed |= handleEvent(event);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/device/sdl/x_connection.h"
+
 namespace ov::sdl {
 namespace {
 
@@ -38,18 +40,14 @@ bool SurfaceView(SDL_Surface* surface, const SDL_Rect& r, Pixmap* view) {
 
 std::unique_ptr<WindowCanvas> WindowCanvas::Create(const char* title, const RECT& rect, Kind kind) {
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    // The desktop's own mode: the state the window manager conventions name
-    // (_NET_WM_STATE_FULLSCREEN), set before the window is first mapped and
-    // kept by SDL whenever it is shown again.
-    if (kind == Kind::FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (kind == Kind::OnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     SDL_Window* window = SDL_CreateWindow(title, rect.left, rect.top, w > 0 ? w : 1, h > 0 ? h : 1, flags);
     if (!window) return nullptr;
-    return std::unique_ptr<WindowCanvas>(new WindowCanvas(window, rect));
+    return std::unique_ptr<WindowCanvas>(new WindowCanvas(window, rect, kind));
 }
 
-WindowCanvas::WindowCanvas(SDL_Window* window, const RECT& rect) : window_(window), rect_(rect) {}
+WindowCanvas::WindowCanvas(SDL_Window* window, const RECT& rect, Kind kind) : window_(window), rect_(rect), kind_(kind) {}
 
 WindowCanvas::~WindowCanvas() { SDL_DestroyWindow(window_); }
 
@@ -70,6 +68,9 @@ void WindowCanvas::setTitle(const char* title) {
 
 void WindowCanvas::show() {
     if (shown_) return;
+    // Asked anew at each mapping: a window manager forgets a hidden
+    // window's state.
+    if (kind_ == Kind::FullScreen) AskForFullScreen(window_);
     SDL_ShowWindow(window_);
     shown_ = true;
 }

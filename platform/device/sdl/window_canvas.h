@@ -59,7 +59,7 @@ public:
     void setVsync(bool on);
 
 private:
-    explicit WindowCanvas(SDL_Window* window, const RECT& rect);
+    WindowCanvas(SDL_Window* window, const RECT& rect, Kind kind);
     void waitForBlank();
 
     SDL_Window* window_;
@@ -69,6 +69,7 @@ private:
     SDL_Rect stagingAt_{0, 0, 0, 0};
     bool painted_ = false;
     RECT rect_;
+    Kind kind_;
     std::string title_;
     bool shown_ = false;
     bool vsync_ = false;

@@ -1,22 +1,69 @@
 #include "platform/device/sdl/x_connection.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+
+namespace ov::sdl {
+namespace {
+
+bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
+    // Resolved here: its declaration needs the X headers, which the rest of
+    // the device keeps out.
+    const auto getInfo = reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(Library().function("SDL_GetWindowWMInfo"));
+    SDL_VERSION(&info->version);
+    return window && getInfo && getInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+}  // namespace ov::sdl
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace ov::x11 {
+
+// clang-format off
+#define OV_X11_FUNCTIONS(F) \
+    F(XChangeProperty)      \
+    F(XInternAtom)
+// clang-format on
+
+OV_X11_FUNCTIONS(OV_LIBRARY_POINTER)
+
+// Already mapped by SDL's X11 video: opening it again costs nothing.
+const SystemLibrary& Library() {
+    static const SystemLibrary* library = new SystemLibrary("libX11.so.6", {OV_X11_FUNCTIONS(OV_LIBRARY_ENTRY)});
+    return *library;
+}
+
+}  // namespace ov::x11
+#endif
 
 namespace ov::sdl {
 
 int XConnectionOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // Resolved here: its declaration needs the X headers, which the rest of
-    // the device keeps out.
-    const auto getInfo = reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(Library().function("SDL_GetWindowWMInfo"));
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window && getInfo && getInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
-        return ConnectionNumber(info.info.x11.display);
+    if (X11Info(window, &info) && info.info.x11.display) return ConnectionNumber(info.info.x11.display);
 #else
     (void)window;
 #endif
     return -1;
+}
+
+bool AskForFullScreen(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info) || !info.info.x11.display || !x11::Library().loaded()) return false;
+    Display* display = info.info.x11.display;
+    Atom fullScreen = x11::XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    x11::XChangeProperty(display, info.info.x11.window, x11::XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM,
+                         32, PropModeReplace, reinterpret_cast<unsigned char*>(&fullScreen), 1);
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
 }
 
 }  // namespace ov::sdl
