@@ -71,6 +71,11 @@ void ReleasePressed() {
 }  // namespace
 
 POINT CursorPosition() { return g_cursor; }
+
+HWND KeyboardTarget() {
+    if (HWND modal = TopModalWindow()) return modal;
+    return KeyTarget();
+}
 bool ShiftDown() { return g_shift; }
 
 }  // namespace ov::user
@@ -87,16 +92,12 @@ HWND ActiveWindow() {
 
 void KeyDown(UINT vk, bool repeat) {
     if (vk == VK_SHIFT) g_shift = true;
-    HWND target = TopModalWindow();
-    if (!target) target = KeyTarget();
-    if (target) PostMessageA(target, WM_KEYDOWN, vk, KeyData(false, repeat));
+    PostKeyboardInput(WM_KEYDOWN, vk, KeyData(false, repeat));
 }
 
 void KeyUp(UINT vk) {
     if (vk == VK_SHIFT) g_shift = false;
-    HWND target = TopModalWindow();
-    if (!target) target = KeyTarget();
-    if (target) PostMessageA(target, WM_KEYUP, vk, KeyData(true, false));
+    PostKeyboardInput(WM_KEYUP, vk, KeyData(true, false));
 }
 
 void PressKey(UINT vk) {

@@ -8,8 +8,16 @@
 namespace ov::user {
 namespace {
 
+struct Posted {
+    MSG msg;
+    // Keyboard input: it goes to the window that takes keys when it is
+    // taken from the queue, as on Windows, so that a key typed ahead of a
+    // box reaches the box that the key before it opened.
+    bool toKeyboardFocus = false;
+};
+
 struct Queue {
-    std::deque<MSG> posted;
+    std::deque<Posted> posted;
     bool quitPending = false;
     int quitCode = 0;
 };
@@ -89,8 +97,13 @@ void ClearQueue() { TheQueue() = Queue(); }
 
 void RemoveMessagesFor(HWND hwnd) {
     auto& posted = TheQueue().posted;
-    posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& msg) { return msg.hwnd == hwnd; }),
+    posted.erase(std::remove_if(posted.begin(), posted.end(),
+                                [&](const Posted& entry) { return !entry.toKeyboardFocus && entry.msg.hwnd == hwnd; }),
                  posted.end());
+}
+
+void PostKeyboardInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    TheQueue().posted.push_back(Posted{MakeMessage(nullptr, message, wParam, lParam), true});
 }
 
 }  // namespace ov::user
@@ -108,7 +121,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd && !IsWindow(hwnd)) return FALSE;
-    TheQueue().posted.push_back(MakeMessage(hwnd, message, wParam, lParam));
+    TheQueue().posted.push_back(Posted{MakeMessage(hwnd, message, wParam, lParam)});
     return TRUE;
 }
 
@@ -123,12 +136,20 @@ BOOL GetMessageA(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax) {
     Queue& queue = TheQueue();
     for (;;) {
         // Posted messages (and the input the device posted) come first.
-        for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-            if (WindowMatches(it->hwnd, filter) && InRange(it->message, filterMin, filterMax)) {
-                *msg = *it;
+        for (auto it = queue.posted.begin(); it != queue.posted.end();) {
+            if (it->toKeyboardFocus) {
+                it->msg.hwnd = KeyboardTarget();
+                if (!it->msg.hwnd) {
+                    it = queue.posted.erase(it);  // no window takes keys
+                    continue;
+                }
+            }
+            if (WindowMatches(it->msg.hwnd, filter) && InRange(it->msg.message, filterMin, filterMax)) {
+                *msg = it->msg;
                 queue.posted.erase(it);
                 return msg->message != WM_QUIT;
             }
+            ++it;
         }
         if (queue.quitPending) {
             queue.quitPending = false;
@@ -165,7 +186,8 @@ BOOL TranslateMessage(const MSG* msg) {
     char c = CharacterOf(static_cast<UINT>(msg->wParam));
     if (c) {
         // The character is the next message the window receives.
-        TheQueue().posted.push_front(MakeMessage(msg->hwnd, WM_CHAR, static_cast<unsigned char>(c), msg->lParam));
+        TheQueue().posted.push_front(
+            Posted{MakeMessage(msg->hwnd, WM_CHAR, static_cast<unsigned char>(c), msg->lParam)});
     }
     return TRUE;
 }

@@ -125,6 +125,11 @@ void OffsetRectBy(RECT* rect, int dx, int dy);
 
 // The queue and its painting.
 void RemoveMessagesFor(HWND hwnd);
+// Keyboard input, for whichever window takes keys when it leaves the queue.
+void PostKeyboardInput(UINT message, WPARAM wParam, LPARAM lParam);
+// That window: the topmost running modal box or dialog, else the focus,
+// else the topmost application window.
+HWND KeyboardTarget();
 void KillTimersOf(HWND hwnd);
 bool NextTimerDue(uint64_t* due);
 // The earliest timer due at `now` as its WM_TIMER message, re-armed from its

@@ -353,3 +353,31 @@ TEST(SdlScreen, UnderAPanelOfTheWindowManagerTheWindowIsFullScreenAndStaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlScreen, AnAnswerTypedAheadOfTheDeleteBoxClosesIt) {
+    REQUIRE_XVFB();
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    Scenario real;
+    MakeSamples(real);
+    Viewer viewer(server, real, {});
+    ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+    constexpr int kRounds = 30;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // Both keys reach the server at once, before the box exists.
+        ASSERT_TRUE(server.xdotool({"key", "--delay", "0", "Delete", "n"}));
+        ASSERT_TRUE(viewer.waitFor("message-box-ended", round, 5000)) << viewer.describe();
+    }
+    int answeredNo = 0;
+    for (const TraceLine& line : viewer.trace())
+        if (line.event == "message-box-ended") answeredNo += line.num("result") == 7;
+    EXPECT_EQ(answeredNo, kRounds);
+    EXPECT_EQ(viewer.count("file-deleted"), 0);
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+}
+
+}  // namespace

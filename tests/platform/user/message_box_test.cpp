@@ -319,3 +319,34 @@ TEST_F(MessageBoxTest, TheCloseBoxAnswersForALoneOk) {
 
 }  // namespace
 }  // namespace usertest
+
+namespace usertest {
+namespace {
+
+// Keys typed ahead of a box: each goes to the window that takes keys when
+// it leaves the queue, so a key after the one that opens the box answers it.
+TEST_F(MessageBoxTest, AKeyTypedAheadOfTheBoxGoesToTheBox) {
+    RegisterRecorderClass();
+    HWND main = CreateRecorderWindow();
+    int answer = 0;
+    TheRecorder().hook = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+        if (hwnd != main || message != WM_KEYDOWN) return false;
+        if (wParam == VK_DELETE) answer = MessageBoxA(hwnd, "picture.jps", "Delete File?", MB_YESNO);
+        if (wParam == VK_ESCAPE) PostQuitMessage(0);
+        *result = 0;
+        return true;
+    };
+    // Both keys are in the queue before the first is handled.
+    device.then([] {
+        ov::input::PressKey(VK_DELETE);
+        ov::input::PressKey('N');
+    });
+    device.then(Key(VK_ESCAPE));
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(answer, IDNO);
+    for (const Seen& seen : TheRecorder().seen)
+        EXPECT_FALSE(seen.message == WM_KEYDOWN && seen.wParam == 'N') << "N went to the main window";
+}
+
+}  // namespace
+}  // namespace usertest
