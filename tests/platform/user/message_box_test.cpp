@@ -343,6 +343,7 @@ TEST_F(MessageBoxTest, AKeyTypedAheadOfTheBoxGoesToTheBox) {
     });
     device.then(Key(VK_ESCAPE));
     EXPECT_EQ(RunLoop(), 0);
+    TheRecorder().hook = nullptr;  // its captures end with this test
     EXPECT_EQ(answer, IDNO);
     for (const Seen& seen : TheRecorder().seen)
         EXPECT_FALSE(seen.message == WM_KEYDOWN && seen.wParam == 'N') << "N went to the main window";
