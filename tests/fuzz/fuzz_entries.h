@@ -373,6 +373,10 @@ inline int FeedDesktopEntry(const uint8_t* data, size_t size) {
     Require(lines[2].rfind("Name=", 0) == 0 && lines[3].rfind("Exec=", 0) == 0);
     Require(UnescapeDesktopString(lines[2].substr(5)) == name && UnescapeDesktopString(lines[3].substr(5)) == exec);
     Require(lines[2].find('\r') == std::string::npos && lines[3].find('\r') == std::string::npos);
+    // No name or command turns an entry off, and a Hidden one always is;
+    // the raw bytes are read as someone's entry would be.
+    Require(!ov::DesktopEntryIsHidden(text) && ov::DesktopEntryIsHidden(ov::HiddenDesktopEntryText(name)));
+    (void)ov::DesktopEntryIsHidden(input);
     return 0;
 }
 
