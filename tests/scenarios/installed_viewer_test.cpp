@@ -99,10 +99,10 @@ void UseInstalledViewer(const std::string& prefix) {
     ovtest::WriteBmp24(pictures + "/b.bmp", Image(1280, 480, 0x00FF00));
 
     Scenario s;
-    RunResult run = s.program(pictures + "/oculview")
-                        .script("wait 100\nkey DELETE\nclick IDYES\nwait 100\neyes " + s.work("after.png") +
-                                "\nkey ESCAPE\n")
-                        .run();
+    RunResult run =
+        s.program(pictures + "/oculview")
+            .script("wait 100\nkey DELETE\nclick IDYES\nwait 100\neyes " + s.work("after.png") + "\nkey ESCAPE\n")
+            .run();
     EXPECT_EQ(run.exitStatus, 0) << run.describe();
     ASSERT_NE(run.first("file-deleted"), nullptr) << run.describe();
     EXPECT_EQ(run.first("file-deleted")->str("path"), pictures + "/a.bmp");
@@ -139,7 +139,7 @@ TEST(Installed, ThePrefixHoldsTheViewerAndItRunsFromAFolderSetUpThere) {
 TEST(Installed, DestdirPutsTheSameFilesUnderIt) {
     ovtest::TempDir root;
     CommandResult r = Command({ovtest::CMakeCommand(), "--install", ovtest::BinaryDir(), "--prefix", "/usr"},
-                          {{"DESTDIR", root.path()}});
+                              {{"DESTDIR", root.path()}});
     ASSERT_EQ(r.status, 0) << r.describe();
     std::vector<std::string> expected;
     for (const std::string& file : ExpectedFiles()) expected.push_back("usr/" + file);
@@ -148,8 +148,8 @@ TEST(Installed, DestdirPutsTheSameFilesUnderIt) {
 
 TEST(Installed, ThePackageHoldsTheSameFilesAndDeclaresTheLibrariesItOpens) {
     ovtest::TempDir work;
-    CommandResult r = Command({ovtest::CPackCommand(), "-G", "DEB", "--config", ovtest::BinaryDir() + "/CPackConfig.cmake",
-                           "-B", work.path()});
+    CommandResult r = Command({ovtest::CPackCommand(), "-G", "DEB", "--config",
+                               ovtest::BinaryDir() + "/CPackConfig.cmake", "-B", work.path()});
     ASSERT_EQ(r.status, 0) << r.describe();
     glob_t debs{};
     ASSERT_EQ(glob((work.path() + "/oculview_*.deb").c_str(), 0, nullptr, &debs), 0) << r.describe();
@@ -160,8 +160,8 @@ TEST(Installed, ThePackageHoldsTheSameFilesAndDeclaresTheLibrariesItOpens) {
     // are declared by hand.
     r = Command({"/usr/bin/dpkg-deb", "--field", deb, "Depends", "Recommends"});
     ASSERT_EQ(r.status, 0) << r.describe();
-    for (const char* package : {"libc6", "libjpeg62-turbo", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1",
-                                "Recommends: libpng16-16"}) {
+    for (const char* package :
+         {"libc6", "libjpeg62-turbo", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1", "Recommends: libpng16-16"}) {
         EXPECT_NE(r.out.find(package), std::string::npos) << package << "\n" << r.out;
     }
 

@@ -36,8 +36,8 @@ TEST(Launcher, HelpAndVersionAreAnsweredWithoutAWindow) {
         std::vector<std::string> args;
         std::vector<std::string> output;  // each is in standard output
     } cases[] = {
-        {{"--help"}, {"Usage: oculview [-R] [FILE", "Ctrl+Alt+M", "Ctrl+Alt+S", "OCULVIEW_STEREO", "OCULVIEW_DEVICE",
-                      "README"}},
+        {{"--help"},
+         {"Usage: oculview [-R] [FILE", "Ctrl+Alt+M", "Ctrl+Alt+S", "OCULVIEW_STEREO", "OCULVIEW_DEVICE", "README"}},
         {{"-h"}, {"Usage: oculview [-R] [FILE", "Page Down"}},
         {{"picture.bmp", "--help"}, {"Usage: oculview"}},
         {{"--version"}, {"oculview 1."}},

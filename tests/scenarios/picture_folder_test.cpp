@@ -64,7 +64,8 @@ TEST(PictureFolder, LinksTheViewerItsModulesAndTheCardAndUndoesIt) {
     // Started through the link, the viewer shows that folder.
     ovtest::WriteBmp24(folder + "/a.bmp", Image(1280, 480, 0xFF0000));
     Scenario s;
-    RunResult run = s.program(folder + "/oculview").script("wait 100\neyes " + s.work("a.png") + "\nkey ESCAPE\n").run();
+    RunResult run =
+        s.program(folder + "/oculview").script("wait 100\neyes " + s.work("a.png") + "\nkey ESCAPE\n").run();
     EXPECT_EQ(run.exitStatus, 0) << run.describe();
     EXPECT_EQ(s.eyeCentre("a"), 0xFF0000u) << run.describe();
 
@@ -81,7 +82,8 @@ TEST(PictureFolder, ANameTakenByAnythingElseStopsItBeforeAnyLink) {
         void (*place)(const std::string& path);
     } cases[] = {
         {"a picture of the user's", "testcard.jps", [](const std::string& p) { ovtest::WriteFile(p, "mine"); }},
-        {"a link to another program", "oculview", [](const std::string& p) { ASSERT_EQ(symlink("/bin/true", p.c_str()), 0); }},
+        {"a link to another program", "oculview",
+         [](const std::string& p) { ASSERT_EQ(symlink("/bin/true", p.c_str()), 0); }},
         {"a dangling link", "OCULV_de.dll", [](const std::string& p) { ASSERT_EQ(symlink("gone", p.c_str()), 0); }},
         {"a folder", "oculview", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }},
     };

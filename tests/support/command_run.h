@@ -17,10 +17,10 @@ struct CommandResult {
 };
 
 struct CommandRun {
-    std::vector<std::string> argv;                 // argv[0] is the program's path
-    std::map<std::string, std::string> env;        // set over the caller's environment
-    std::vector<std::string> unset;                // taken out of it
-    std::string cwd;                               // empty: the caller's
+    std::vector<std::string> argv;           // argv[0] is the program's path
+    std::map<std::string, std::string> env;  // set over the caller's environment
+    std::vector<std::string> unset;          // taken out of it
+    std::string cwd;                         // empty: the caller's
 };
 
 CommandResult RunCommand(const CommandRun& run);

@@ -77,8 +77,8 @@ TEST_F(InstallPackages, RootCallsAptGetItselfAndAUserGoesThroughSudo) {
         CommandResult r = Run();
         EXPECT_EQ(r.status, 0) << r.describe();
         std::string p = c.prefix;
-        EXPECT_EQ(Calls(), p + " apt-get update []\n" + p + " apt-get install -y" + PackageArguments() +
-                               " [noninteractive]\n");
+        EXPECT_EQ(Calls(),
+                  p + " apt-get update []\n" + p + " apt-get install -y" + PackageArguments() + " [noninteractive]\n");
     }
 }
 
