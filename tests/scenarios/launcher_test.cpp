@@ -24,11 +24,11 @@ Scenario& WithoutDisplay(Scenario& s) {
 
 // An X display name that no server answers on this machine.
 std::string DeadDisplay() {
-    for (int n = 90; n < 1000; ++n) {
+    for (int n = 900; n < 2000; ++n) {
         std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
         if (access(socket.c_str(), F_OK) != 0) return ":" + std::to_string(n);
     }
-    return ":999";
+    return ":1999";
 }
 
 TEST(Launcher, HelpAndVersionAreAnsweredWithoutAWindow) {
