@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -34,36 +35,53 @@ struct Meanwhile {
     bool deleted;     // the shown a.bmp went, and only it
     std::string why;  // in the debug line of a refusal
     std::vector<std::pair<std::string, uint32_t>> kept;  // files and their colour after it all
+    Action afterwards;  // once the viewer has ended, before the files are looked at
 };
 
 void Move(const Scenario& s, const char* from, const char* to) {
     ASSERT_EQ(std::rename(s.path(from).c_str(), s.path(to).c_str()), 0) << from;
 }
 
+// The folder's own name with its letters in upper case.
+std::string CaseVariant(const std::string& folder) {
+    std::string variant = folder;
+    for (size_t i = folder.rfind('/') + 1; i < variant.size(); ++i) variant[i] = char(std::toupper((unsigned char)variant[i]));
+    return variant;
+}
+
+void FolderMove(const std::string& from, const std::string& to) {
+    ASSERT_NE(from, to);
+    ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0) << from << " -> " << to;
+}
+
 void PutBlue(const Scenario& s, const char* name) { WriteBmp24(s.path(name), Image(64, 32, kBlue)); }
 
 const Meanwhile kCases[] = {
-    {"Unchanged", [](const Scenario&) {}, nullptr, nullptr, true, "", {{"b.bmp", kGreen}}},
+    {"Unchanged", [](const Scenario&) {}, nullptr, nullptr, true, "", {{"b.bmp", kGreen}}, nullptr},
     {"ReplacedByRename",
      [](const Scenario& s) {
          Move(s, "a.bmp", "shown.bmp");
          PutBlue(s, "a.bmp");
      },
-     nullptr, nullptr, false, "is not the file read under that name", {{"a.bmp", kBlue}, {"shown.bmp", kRed}}},
+     nullptr, nullptr, false, "is not the file read under that name", {{"a.bmp", kBlue}, {"shown.bmp", kRed}}, nullptr},
     {"CaseVariantTakesTheName",
      [](const Scenario& s) {
          Move(s, "a.bmp", "shown.bmp");
          PutBlue(s, "A.bmp");
      },
-     nullptr, nullptr, false, "now finds", {{"A.bmp", kBlue}, {"shown.bmp", kRed}}},
+     nullptr, nullptr, false, "now finds", {{"A.bmp", kBlue}, {"shown.bmp", kRed}}, nullptr},
+    // The program folder itself, renamed to a case variant of its name.
+    {"FolderRenamedToACaseVariant", [](const Scenario& s) { FolderMove(s.folder(), CaseVariant(s.folder())); },
+     nullptr, nullptr, false, "now finds", {{"a.bmp", kRed}},
+     [](const Scenario& s) { FolderMove(CaseVariant(s.folder()), s.folder()); }},
     {"RewrittenInPlace", [](const Scenario& s) { PutBlue(s, "a.bmp"); }, nullptr, nullptr, false,
-     "has changed since it was read", {{"a.bmp", kBlue}}},
+     "has changed since it was read", {{"a.bmp", kBlue}}, nullptr},
     {"RemovedAndMadeAnew",
      [](const Scenario& s) {
          ASSERT_EQ(unlink(s.path("a.bmp").c_str()), 0);
          PutBlue(s, "a.bmp");
      },
-     nullptr, nullptr, false, "; not deleted", {{"a.bmp", kBlue}}},
+     nullptr, nullptr, false, "; not deleted", {{"a.bmp", kBlue}}, nullptr},
     // The window between the last check and the removal, held open: the
     // shown name is already free, and what is put under it stays.
     {"MadeUnderTheNameWhileTheShownOneIsRemoved", [](const Scenario&) {}, "DeleteFileA.pause-before-remove",
@@ -71,7 +89,7 @@ const Meanwhile kCases[] = {
          EXPECT_FALSE(FileExists(s.path("a.bmp"))) << "the shown file was not moved off its name";
          PutBlue(s, "a.bmp");
      },
-     true, "", {{"a.bmp", kBlue}, {"b.bmp", kGreen}}},
+     true, "", {{"a.bmp", kBlue}, {"b.bmp", kGreen}}, nullptr},
 };
 
 std::string BmpBytes(const Scenario& s, uint32_t colour) {
@@ -119,6 +137,7 @@ TEST_P(SdlDelete, YesDeletesTheShownFileAsItWasShownOrNothing) {
         status = viewer.waitExit(4000);
     }
     EXPECT_EQ(status, 0) << viewer.describe();
+    if (c.afterwards) c.afterwards(s);
     std::vector<TraceLine> deleted;
     for (const TraceLine& line : viewer.trace())
         if (line.event == "file-deleted") deleted.push_back(line);
