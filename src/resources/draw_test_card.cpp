@@ -3,7 +3,8 @@
 // LEFT for the left eye only and RIGHT for the right eye only, a disc in
 // front of the screen, a square on it and a triangle behind it, each with its
 // caption at its own depth, and two rows of grey steps, one for each eye
-// alone, that show how much of one eye's picture leaks into the other.
+// alone, that show how much of one eye's picture leaks into the other. Short
+// words in both eyes say what each eye should see and whose row is whose.
 //
 // usage: draw_test_card FILE
 #include <math.h>
@@ -112,6 +113,13 @@ public:
 Glyph GlyphOf(char letter) {
     Glyph g;
     switch (letter) {
+    case ' ':
+        g.width = 0.6;
+        break;
+    case 'A':
+        g.Move(0, 1).Line(0.5, 0).Line(1, 1);
+        g.Move(0.22, 0.6).Line(0.78, 0.6);
+        break;
     case 'B':
         g.Move(0, 0).Line(0, 1);
         g.Move(0, 0).Line(0.62, 0).Arc(0.62, 0.25, 0.32, 0.25, 90, -90).Line(0, 0.5);
@@ -162,6 +170,14 @@ Glyph GlyphOf(char letter) {
     case 'T':
         g.Move(0, 0).Line(1, 0);
         g.Move(0.5, 0).Line(0.5, 1);
+        break;
+    case 'W':
+        g.width = 1.4;
+        g.Move(0, 0).Line(0.25, 1).Line(0.5, 0.35).Line(0.75, 1).Line(1, 0);
+        break;
+    case 'Y':
+        g.Move(0, 0).Line(0.5, 0.5).Line(1, 0);
+        g.Move(0.5, 0.5).Line(0.5, 1);
         break;
     default:
         break;
@@ -274,11 +290,21 @@ Canvas DrawEye(Eye eye) {
     DrawShape(c, eye, kTestCardScreen, kSquare, "SCREEN");
     DrawShape(c, eye, kTestCardBehind, kTriangle, "BEHIND");
 
+    // At screen depth in both eyes: what to look for.
+    const TestCardBox& hint = kTestCardHint;
+    const std::string hintText = "EACH EYE SEES ONLY ITS OWN WORD AND ROW";
+    const double hintHeight = 13;
+    DrawText(c, hintText, (hint.left + hint.right - TextWidth(hintText, hintHeight)) / 2,
+             (hint.top + hint.bottom - hintHeight) / 2, hintHeight, 2.4, kCaption);
+
     // Both rows lie on black in both eyes, so that a ghost has nothing to hide in.
-    FillRect(c, kTestCardLeftRamp.left - 12, kTestCardLeftRamp.top - 12, kTestCardRightRamp.right + 12,
+    FillRect(c, kTestCardRampNamesLeft - 8, kTestCardLeftRamp.top - 12, kTestCardRightRamp.right + 12,
              kTestCardRightRamp.bottom + 12, 0);
     DrawRamp(c, kTestCardLeftRamp, eye == kLeftEye);
     DrawRamp(c, kTestCardRightRamp, eye == kRightEye);
+    const double nameHeight = 20;
+    for (const auto& [name, row] : {std::make_pair("LEFT", kTestCardLeftRamp), std::make_pair("RIGHT", kTestCardRightRamp)})
+        DrawText(c, name, kTestCardRampNamesLeft, (row.top + row.bottom - nameHeight) / 2, nameHeight, 3.5, kCaption);
     return c;
 }
 

@@ -30,9 +30,13 @@ const TestCardShape kTestCardBehind = {520, 196, 52, -20};
 
 // Two rows of grey steps on black, the upper for the left eye only, the
 // lower for the right eye only: what the other eye's row leaves behind in an
-// eye is ghosting.
+// eye is ghosting. Each row is named, in both eyes, left of it.
 const int kTestCardSteps = 11;
-const TestCardBox kTestCardLeftRamp = {34, 330, 606, 382};
-const TestCardBox kTestCardRightRamp = {34, 402, 606, 454};
+const TestCardBox kTestCardLeftRamp = {144, 330, 606, 382};
+const TestCardBox kTestCardRightRamp = {144, 402, 606, 454};
+const int kTestCardRampNamesLeft = 26;
+
+// A line in both eyes under the words, saying what each eye should see.
+const TestCardBox kTestCardHint = {24, 108, 616, 128};
 
 #endif

@@ -145,6 +145,19 @@ void ExpectTheCardInEachEye(const Image& eyes, const std::string& what) {
         EXPECT_NEAR(shift, shape.disparity, 0.5) << what << ": the shape at " << shape.centreX;
     }
 
+    // The words that say what to look for, and the rows' names, are at
+    // screen depth: the same pixels in both eyes.
+    const TestCardBox names = {kTestCardRampNamesLeft, kTestCardLeftRamp.top, kTestCardLeftRamp.left - 4,
+                               kTestCardRightRamp.bottom};
+    for (const TestCardBox& words : {kTestCardHint, names}) {
+        EXPECT_GT(BrightPixels(eyes, left, words), 300) << what << ": words at " << words.top;
+        int differing = 0;
+        for (int y = words.top; y < words.bottom; ++y)
+            for (int x = words.left; x < words.right; ++x)
+                differing += Bright(eyes.at(x, y)) != Bright(eyes.at(kTestCardEyeWidth + x, y));
+        EXPECT_EQ(differing, 0) << what << ": words at " << words.top << " differ between the eyes";
+    }
+
     // Each eye sees its own row of steps from black to white, and black
     // where the other eye's row is.
     for (int eye : {left, right}) {
