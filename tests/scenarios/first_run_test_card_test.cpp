@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kernel/unprivileged.h"
 #include "src/resources/test_card_layout.h"
 #include "support/image.h"
 #include "support/paths.h"
@@ -255,6 +256,9 @@ TEST(FirstRunTestCard, TheFirstRunDoesNotComeBackWhereverItsEntryLies) {
                 if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv to run the viewer as another user";
                 chmod(s.folder().c_str(), 0755);
                 chmod(s.work("").c_str(), 0777);
+                const std::string program = s.viewer();
+                if (ovtest::RunUnprivileged([&] { return access(program.c_str(), X_OK) == 0 ? 0 : 1; }) != 0)
+                    GTEST_SKIP() << "the temporary folder is out of an unprivileged user's reach";
                 s.program(kSetpriv);
                 arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", s.viewer()});
             } else {
