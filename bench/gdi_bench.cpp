@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device/screen_mode.h"
+#include "platform/gdi/display_mode.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/pixmap.h"
 #include "platform/win32.h"

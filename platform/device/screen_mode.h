@@ -3,20 +3,13 @@
 #ifndef PLATFORM_DEVICE_SCREEN_MODE_H
 #define PLATFORM_DEVICE_SCREEN_MODE_H
 
-namespace ov {
+#include "platform/gdi/display_mode.h"
 
-struct ScreenMode {
-    int width;
-    int height;
-    int bpp;
-};
+namespace ov {
 
 // The desktop when no display mode is set, else the mode.
 ScreenMode CurrentScreenMode();
 ScreenMode DesktopMode();
-bool DisplayModeIsSet();
-void SetDisplayModeState(int width, int height, int bpp);
-void ClearDisplayModeState();
 
 }  // namespace ov
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/device/screen_mode.h"
+#include "platform/gdi/display_mode.h"
 #include "platform/faults/faults.h"
 #include "platform/gdi/gdi_internal.h"
 
@@ -151,7 +151,7 @@ HBITMAP DefaultBitmap() { return TheTable().defaultBitmap; }
 Pixmap ScreenFormat() {
     Pixmap format;
     format.width = format.height = 1;
-    bool rgb565 = DisplayModeIsSet() && CurrentScreenMode().bpp == 16;
+    bool rgb565 = DisplayModeIsSet() && DisplayMode().bpp == 16;
     format.bpp = rgb565 ? 16 : 32;
     const uint32_t* masks = rgb565 ? kRgb565Masks : kXrgb8888Masks;
     std::memcpy(format.masks, masks, sizeof format.masks);

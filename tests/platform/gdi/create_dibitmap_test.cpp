@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dib_builder.h"
-#include "platform/device/screen_mode.h"
+#include "platform/gdi/display_mode.h"
 #include "platform/gdi/gdi_internal.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/device/screen_mode.h"
+#include "platform/gdi/display_mode.h"
 #include "platform/faults/faults.h"
 #include "platform/gdi/gdi_internal.h"
 

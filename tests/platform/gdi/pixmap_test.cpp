@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "dib_builder.h"
-#include "platform/device/screen_mode.h"
+#include "platform/gdi/display_mode.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixel_heap.h"

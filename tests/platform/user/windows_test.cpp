@@ -1,6 +1,6 @@
 // Window life: creation, destruction, painting into the backing store,
 // geometry and metrics.
-#include "platform/device/screen_mode.h"
+#include "platform/gdi/display_mode.h"
 #include "platform/gdi/pixmap.h"
 #include "platform/user/window_list.h"
 #include "recording_window.h"
