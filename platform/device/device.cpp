@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/device/headless/headless_device.h"
+#include "platform/trace/trace.h"
 #ifdef OCULVIEW_HAVE_SDL
 #include "platform/device/sdl_factory.h"
 #endif
@@ -26,7 +27,10 @@ struct DeviceSlot {
 // Never destroyed: exit handlers (the trace's `exit` line) still read the
 // clock after static destructors have run.
 DeviceSlot& Slot() {
-    static DeviceSlot* slot = new DeviceSlot;
+    static DeviceSlot* slot = [] {
+        SetTraceClock(Now);
+        return new DeviceSlot;
+    }();
     return *slot;
 }
 

@@ -1,8 +1,6 @@
 // OutputDebugStringA: the debugger's stream is OCULVIEW_DEBUG_OUTPUT. The
 // file is opened for each text so that every write reaches it at once, even
 // when the process ends abruptly, and a test may point it elsewhere any time.
-#include "platform/kernel/debug_output.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,22 +30,11 @@ bool WriteAll(int fd, const char* text, size_t length) {
     return true;
 }
 
-int OpenTarget(const char* target, std::string* error) { return ov::OpenOutputFile(target, O_APPEND, error); }
-
 std::string Why(const char* doing, const char* target) {
     return std::string(doing) + " " + target + ": " + std::strerror(errno);
 }
 
 }  // namespace
-
-bool ov::TryDebugOutput(std::string* error) {
-    const char* target = std::getenv(kVariable);
-    if (!target || !*target || std::strcmp(target, "-") == 0) return true;
-    int fd = OpenTarget(target, error);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
-}
 
 extern "C" void OutputDebugStringA(LPCSTR text) {
     if (!text) return;
@@ -60,7 +47,7 @@ extern "C" void OutputDebugStringA(LPCSTR text) {
         return;
     }
     std::string error;
-    int fd = OpenTarget(target, &error);
+    int fd = ov::OpenOutputFile(target, O_APPEND, &error);
     if (fd < 0) {
         ov::ReportOutputFailure(kVariable, error);
         return;

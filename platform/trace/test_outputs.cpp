@@ -12,7 +12,6 @@
 #include <mutex>
 #include <set>
 
-#include "platform/kernel/debug_output.h"
 #include "platform/trace/trace.h"
 
 namespace ov {
@@ -28,6 +27,17 @@ Failures& Reported() {
     return *failures;
 }
 
+// OutputDebugStringA opens the file for each text; it is opened here once
+// to find out at start-up whether the texts can reach it.
+bool DebugOutputReachable(std::string* error) {
+    const char* target = std::getenv("OCULVIEW_DEBUG_OUTPUT");
+    if (!target || !*target || std::strcmp(target, "-") == 0) return true;
+    int fd = OpenOutputFile(target, O_APPEND, error);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
 [[noreturn]] void Stop(const char* variable, const std::string& what) {
     ReportOutputFailure(variable, what);
     std::exit(2);
@@ -41,7 +51,7 @@ void OpenTestOutputs() {
     std::signal(SIGPIPE, SIG_IGN);
     std::string error;
     if (!OpenTrace(&error)) Stop("OCULVIEW_TRACE", error);
-    if (!TryDebugOutput(&error)) Stop("OCULVIEW_DEBUG_OUTPUT", error);
+    if (!DebugOutputReachable(&error)) Stop("OCULVIEW_DEBUG_OUTPUT", error);
 }
 
 void ReportOutputFailure(const char* variable, const std::string& what) {

@@ -4,13 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 
-#include "platform/device/device.h"
 #include "platform/trace/test_outputs.h"
 
 namespace ov {
@@ -101,10 +101,19 @@ void ExitHandler(int status, void*) {
     }
 }
 
+std::atomic<uint64_t (*)()> g_clock{nullptr};
+
+uint64_t Clock() {
+    uint64_t (*now)() = g_clock.load(std::memory_order_acquire);
+    return now ? now() : 0;
+}
+
 }  // namespace
 
+void SetTraceClock(uint64_t (*now)()) { g_clock.store(now, std::memory_order_release); }
+
 TraceEvent::TraceEvent(const char* event) {
-    line_ = "{\"t\":" + std::to_string(Now()) + ",\"event\":\"" + JsonEscape(event) + "\"";
+    line_ = "{\"t\":" + std::to_string(Clock()) + ",\"event\":\"" + JsonEscape(event) + "\"";
 }
 
 TraceEvent::~TraceEvent() {
@@ -150,9 +159,6 @@ void InstallExitTrace() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    // Exit handlers run in the reverse order of their registration: asking
-    // the clock first makes the device's record outlive this handler.
-    Now();
     on_exit(ExitHandler, nullptr);
 }
 

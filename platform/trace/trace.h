@@ -3,6 +3,7 @@
 #ifndef PLATFORM_TRACE_TRACE_H
 #define PLATFORM_TRACE_TRACE_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ public:
 private:
     std::string line_;
 };
+
+// The clock of the lines' "t": the device's, set where the device is kept.
+// The clock reads 0 until then, as it does before there is a device.
+void SetTraceClock(uint64_t (*now)());
 
 // Opens OCULVIEW_TRACE now, where it names a file; false with the reason
 // when it cannot be opened. Without this the first event opens it.
