@@ -8,6 +8,7 @@
 #include "platform/faults/faults.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/pixel_heap.h"
+#include "platform/gdi/pixel_origin.h"
 #include "platform/trace/trace.h"
 
 // The record sizes callers put into dwSize, from the API's definition.
@@ -83,6 +84,7 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
         if (!PrepareWrite(CoversAll(dest, *pixels_))) return DDERR_OUTOFMEMORY;
         if (clear_) clear_->Cover(dest);
         FillWithPixelValue(*pixels_, dest, fx->dwFillColor);
+        origin::NoteFill(*pixels_, dest, ReadRgb(*pixels_, dest.left, dest.top));
         Changed();
         return DD_OK;
     }
@@ -118,6 +120,7 @@ HRESULT Surface::Blt(LPRECT destRect, IDirectDrawSurface4* source, LPRECT source
         StretchPixmap(*from->pixels_, src.left, src.top, src.right - src.left, src.bottom - src.top, *pixels_,
                       dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top);
     }
+    origin::NoteStretch(*from->pixels_, src, *pixels_, dest);
     Changed();
     return DD_OK;
 }

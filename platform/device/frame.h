@@ -42,6 +42,10 @@ struct Frame {
     uint64_t eyesVersion = 0;
     stereo::Mode mode = stereo::Mode::Anaglyph;
     bool swapEyes = false;
+    // While exclusive, each eye is drawn from its pictures' own pixels at
+    // the screen's resolution (OCULVIEW_RESOLUTION native); else the eye
+    // views themselves are scaled up.
+    bool native = false;
     // Bottom to top.
     std::vector<FrameWindow> windows;
     // The stereo driver's note of a changed setting, empty when none.

@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/device/native_output.h"
 #include "platform/device/screen_mode.h"
+#include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/text.h"
 
 namespace ov::screen {
@@ -39,6 +41,10 @@ struct Overlay {
     const Pixmap* pixels;
 };
 
+}  // namespace
+
+int LabelPad(int scale) { return kLabelPad * scale; }
+
 std::unique_ptr<Pixmap> RenderLabel(const std::string& text, int scale) {
     // No font is looked up (and loaded) for the frames that have no label.
     if (text.empty()) return nullptr;
@@ -52,6 +58,8 @@ std::unique_ptr<Pixmap> RenderLabel(const std::string& text, int scale) {
                               0);
     return label;
 }
+
+namespace {
 
 // The top-right corner: the program's own overlay uses the top-left.
 RECT LabelRect(const Pixmap& label, int screenWidth, int scale) {
@@ -102,6 +110,13 @@ std::vector<Overlay> Overlays(const Frame& frame, int viewWidth, std::unique_ptr
 int DesktopScale(int desktopHeight) { return std::max(1, (desktopHeight + 540) / 1080); }
 
 void NaturalOutputSize(const Frame& frame, int* width, int* height) {
+    if (ShowsNative(frame)) {
+        // The screen itself is the output.
+        const ScreenMode desktop = DesktopMode();
+        *width = desktop.width;
+        *height = desktop.height;
+        return;
+    }
     if (!frame.hasEyes()) {
         *width = frame.viewWidth;
         *height = frame.viewHeight;
@@ -120,12 +135,27 @@ void NaturalOutputSize(const Frame& frame, int* width, int* height) {
 
 bool EyeViews(const Frame& frame, std::shared_ptr<const Pixmap>* left, std::shared_ptr<const Pixmap>* right) {
     if (!frame.hasEyes()) return false;
+    if (ShowsNative(frame)) {
+        const ScreenMode desktop = DesktopMode();
+        return NativeEyeViews(frame, desktop.width, desktop.height, left, right);
+    }
     std::unique_ptr<Pixmap> label;
     ViewsWithOverlays(frame, Overlays(frame, frame.left->width, &label), left, right);
     return true;
 }
 
 bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, int phase, int boxScale) {
+    if (ShowsNative(frame)) {
+        const bool xrgb = out.bpp == 32 && (out.masks[0] == 0 || out.masks[0] == kXrgb8888Masks[0]) &&
+                          (out.masks[2] == 0 || out.masks[2] == kXrgb8888Masks[2]);
+        if (xrgb) {
+            ComposeNative(frame, out, originX, originY, phase);
+        } else if (std::unique_ptr<Pixmap> composed = CreatePixmapForOverwrite(out.width, out.height, 32)) {
+            ComposeNative(frame, *composed, originX, originY, phase);
+            StretchPixmap(*composed, 0, 0, out.width, out.height, out, 0, 0, out.width, out.height);
+        }
+        return frame.hasEyes();
+    }
     const int viewW = frame.hasEyes() ? frame.left->width : frame.viewWidth;
     const int viewH = frame.hasEyes() ? frame.left->height : frame.viewHeight;
     std::unique_ptr<Pixmap> label;
@@ -185,6 +215,7 @@ std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase, bool withBox
 }
 
 POINT OutputToView(const Frame& frame, int outWidth, int outHeight, int x, int y) {
+    if (ShowsNative(frame)) return NativeOutputToView(frame, outWidth, outHeight, x, y);
     const int viewW = frame.hasEyes() ? frame.left->width : frame.viewWidth;
     const int viewH = frame.hasEyes() ? frame.left->height : frame.viewHeight;
     outWidth = std::max(outWidth, 1);

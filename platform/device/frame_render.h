@@ -5,6 +5,7 @@
 #define PLATFORM_DEVICE_FRAME_RENDER_H
 
 #include <memory>
+#include <string>
 
 #include "platform/device/frame.h"
 #include "platform/gdi/pixmap.h"
@@ -42,6 +43,11 @@ std::unique_ptr<Pixmap> RenderScreen(const Frame& frame, int phase = 0, bool wit
 // A point of the composed output (outWidth x outHeight) in the coordinates
 // of the eye views, where boxes and dialogs lie while exclusive.
 POINT OutputToView(const Frame& frame, int outWidth, int outHeight, int x, int y);
+
+// The stereo driver's label drawn at `scale` (null without one), and the
+// space kept between it and the screen's corner.
+std::unique_ptr<Pixmap> RenderLabel(const std::string& text, int scale);
+int LabelPad(int scale);
 
 // The scale of the label and of the layer's boxes on a desktop of that
 // height: its height over 1080, rounded, at least 1.

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/pixel_origin.h"
 
 using namespace ov::gdi;
 
@@ -32,6 +33,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
     ov::Pixmap* to = sourceInside ? DcPixelsToOverwrite(dest, RECT{x, y, x + width, y + height}) : DcPixels(dest);
     if (!to) return FALSE;
     ov::StretchPixmap(*from, srcX, srcY, srcWidth, srcHeight, *to, x, y, width, height);
+    ov::origin::NoteStretch(*from, RECT{srcX, srcY, srcX + srcWidth, srcY + srcHeight}, *to,
+                            RECT{x, y, x + width, y + height});
     return TRUE;
 }
 
@@ -44,7 +47,10 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     BrushObject* object = FindBrush(brush);
     if (!object) return 0;
     ov::Pixmap* pixels = DcPixels(dc);
-    if (pixels && !object->hollow) ov::FillPixmap(*pixels, *rect, ToRgb(object->color));
+    if (pixels && !object->hollow) {
+        ov::FillPixmap(*pixels, *rect, ToRgb(object->color));
+        ov::origin::NoteFill(*pixels, *rect, ToRgb(object->color));
+    }
     return 1;
 }
 

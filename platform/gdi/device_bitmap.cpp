@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixel_heap.h"
+#include "platform/gdi/pixel_origin.h"
 #include "platform/gdi/row_bands.h"
 
 using namespace ov::gdi;
@@ -75,6 +76,13 @@ bool FillFromDib(const BITMAPINFO* info, const void* bits, UINT usage, HDC dc, o
     };
 
     if (layout.bpp == 24 && !expanded && ov::pixels::IsRgb565(target)) {
+        // The rows as read are kept beside their narrowed form, so that a
+        // screen of more colours and pixels can show the picture itself;
+        // without the memory for them the bitmap is only what it holds.
+        std::shared_ptr<ov::Pixmap> full;
+        if (rows == target.height && columns == target.width)
+            full = ov::CreatePixmapForOverwrite(columns, rows, 24);
+        const size_t rowBytes = size_t(columns) * 3;
         // Every picture shown passes through here. In the order the rows
         // lie in memory, so that the reads run forward, in bands of a
         // quarter of a million pixels or more.
@@ -82,9 +90,12 @@ bool FillFromDib(const BITMAPINFO* info, const void* bits, UINT usage, HDC dc, o
         ov::ForEachRowBand(rows, rowsPerBand, [&](int first, int end) {
             for (int i = first; i < end; ++i) {
                 int y = layout.topDown ? i : rows - 1 - i;
-                ov::pixels::Bgr24RowTo565(sourceRow(y), reinterpret_cast<uint16_t*>(target.row(y)), columns);
+                const uint8_t* row = sourceRow(y);
+                ov::pixels::Bgr24RowTo565(row, reinterpret_cast<uint16_t*>(target.row(y)), columns);
+                if (full) std::memcpy(full->row(y), row, rowBytes);
             }
         });
+        ov::origin::NotePicture(target, std::move(full));
         return true;
     }
     ov::pixels::RowConverter converter(format, target);

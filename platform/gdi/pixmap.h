@@ -12,6 +12,8 @@
 
 namespace ov {
 
+struct PixelOrigin;
+
 // Largest pixel block the layer hands out; larger pictures are refused as an
 // allocation failure would be.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 30;
@@ -29,6 +31,9 @@ struct Pixmap {
     size_t stride = 0;              // bytes per row, a multiple of 4
     uint8_t* bits = nullptr;        // height * stride bytes, owned through `block`
     std::shared_ptr<uint8_t> block;
+    // Where the pixels came from, for a screen that draws them again at its
+    // own scale (gdi/pixel_origin.h); null: they are all there is.
+    std::shared_ptr<const PixelOrigin> origin;
 
     uint8_t* row(int y) { return bits + size_t(y) * stride; }
     const uint8_t* row(int y) const { return bits + size_t(y) * stride; }

@@ -219,6 +219,10 @@ uint32_t NextCodePoint(std::string_view s, size_t* pos) {
 
 const Font* DefaultFont() { return LoadFont(kDefaultFace, kDefaultPixelSize, true); }
 
+int DefaultFontPixels() { return kDefaultPixelSize; }
+
+const Font* DefaultFontAtPixels(int pixels) { return LoadFont(kDefaultFace, std::max(1, pixels), true); }
+
 const Font* FindFont(const char* face, int pointSize, bool bold) {
     int pixels = int(std::lround(std::max(1, pointSize) * 96.0 / 72.0));
     return LoadFont(face && *face ? face : kDefaultFace, pixels, bold);

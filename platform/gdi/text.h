@@ -14,6 +14,10 @@ struct Font;
 
 // The DC's default font (what TextOutA uses).
 const Font* DefaultFont();
+int DefaultFontPixels();
+// The default font's face at another pixel size, for a screen that draws
+// TextOutA's text again at its own scale.
+const Font* DefaultFontAtPixels(int pixels);
 // A face resolved through fontconfig's substitution (e.g. "MS Sans Serif"),
 // at a point size for 96 dots per inch; bold on request.
 const Font* FindFont(const char* face, int pointSize, bool bold = false);

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/pixel_origin.h"
 #include "platform/gdi/text.h"
 #include "platform/win32.h"
 
@@ -22,6 +23,8 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     if (!pixels || length == 0) return TRUE;
     ov::text::DrawTextLine(*pixels, x, y, std::string_view(text, size_t(length)), ov::text::DefaultFont(),
                            ToRgb(attributes.textColor), attributes.bkMode != TRANSPARENT, ToRgb(attributes.bkColor));
+    ov::origin::NoteText(*pixels, x, y, std::string_view(text, size_t(length)), ToRgb(attributes.textColor),
+                         attributes.bkMode != TRANSPARENT, ToRgb(attributes.bkColor));
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ddraw/ddraw_internal.h"
 #include "platform/device/device.h"
 #include "platform/device/screen_mode.h"
+#include "platform/stereo/output_resolution.h"
 #include "platform/trace/trace.h"
 #include "platform/user/window_list.h"
 #include "platform/user/window_paint.h"
@@ -83,6 +84,7 @@ std::shared_ptr<const Frame> BuildFrame() {
     }
     frame->mode = stereo::CurrentMode();
     frame->swapEyes = stereo::EyesSwapped();
+    frame->native = stereo::CurrentResolution() == stereo::Resolution::Native;
     for (const WindowView& window : VisibleWindows()) {
         FrameWindow out;
         out.id = reinterpret_cast<uintptr_t>(window.hwnd);
