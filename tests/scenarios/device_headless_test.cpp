@@ -39,7 +39,9 @@ TEST(HeadlessRun, CapturesTheNoPictureScreenForEachEyeAndTheScreen) {
     ovtest::Scenario scenario;
     const std::string eyes = scenario.work("eyes.png");
     const std::string screen = scenario.work("screen.png");
-    scenario.env("OCULVIEW_STEREO", "side-by-side").script("eyes " + eyes + "\nscreen " + screen + "\nkey ESCAPE\n");
+    scenario.env("OCULVIEW_STEREO", "side-by-side")
+        .env("OCULVIEW_RESOLUTION", "mode")
+        .script("eyes " + eyes + "\nscreen " + screen + "\nkey ESCAPE\n");
     ovtest::RunResult run = scenario.run();
     ASSERT_EQ(run.exitStatus, 0) << run.describe();
     ovtest::Image image;
@@ -78,7 +80,9 @@ TEST(HeadlessRun, EyesWithoutAStereoChainTraceUnavailable) {
     ovtest::Scenario scenario;
     const std::string eyes = scenario.work("eyes.png");
     const std::string screen = scenario.work("screen.png");
-    scenario.env("OCULVIEW_STEREO", "none").script("eyes " + eyes + "\nscreen " + screen + "\nkey RETURN\n");
+    scenario.env("OCULVIEW_STEREO", "none")
+        .env("OCULVIEW_RESOLUTION", "mode")
+        .script("eyes " + eyes + "\nscreen " + screen + "\nkey RETURN\n");
     ovtest::RunResult run = scenario.run();
     EXPECT_FALSE(ovtest::FileExists(eyes));
     int box = run.indexOf("message-box");

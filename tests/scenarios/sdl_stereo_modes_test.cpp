@@ -24,12 +24,13 @@ void MakeSamples(const Scenario& scenario) {
 
 // The first picture as the headless device shows it in `mode`, fitted to
 // the X screen.
-Image HeadlessFirstPicture(const std::string& mode, bool swapped) {
+Image HeadlessFirstPicture(const std::string& mode, bool swapped, const std::string& resolution = "native") {
     Scenario headless;
     MakeSamples(headless);
     headless.script("screen " + headless.work("first.png") + "\nkey ESCAPE\n")
         .env("OCULVIEW_SCREEN", "1280x720")
-        .env("OCULVIEW_STEREO", mode);
+        .env("OCULVIEW_STEREO", mode)
+        .env("OCULVIEW_RESOLUTION", resolution);
     if (swapped) headless.env("OCULVIEW_SWAP_EYES", "1");
     RunResult result = headless.run();
     EXPECT_EQ(result.exitStatus, 0) << result.describe();
@@ -50,9 +51,10 @@ Image Corner(const Image& screen) { return Crop(screen, 1120 - 260, 0, 1120, 48)
 
 TEST(SdlStereoModes, DriverKeysStepTheModeAndSwapTheEyesNamingEachChange) {
     if (XvfbMissing()) GTEST_SKIP() << "Xvfb is not installed";
-    const Image anaglyph = HeadlessFirstPicture("anaglyph", false);
-    const Image color = HeadlessFirstPicture("anaglyph-color", false);
-    const Image colorSwapped = HeadlessFirstPicture("anaglyph-color", true);
+    // The label's place and size are the mode's own here.
+    const Image anaglyph = HeadlessFirstPicture("anaglyph", false, "mode");
+    const Image color = HeadlessFirstPicture("anaglyph-color", false, "mode");
+    const Image colorSwapped = HeadlessFirstPicture("anaglyph-color", true, "mode");
     ASSERT_FALSE(Close(Compare(anaglyph, color))) << "the modes must look different for this test";
     ASSERT_FALSE(Close(Compare(color, colorSwapped)));
 
@@ -60,7 +62,7 @@ TEST(SdlStereoModes, DriverKeysStepTheModeAndSwapTheEyesNamingEachChange) {
     ASSERT_TRUE(server.ok()) << server.error();
     Scenario real;
     MakeSamples(real);
-    Viewer viewer(server, real, {});
+    Viewer viewer(server, real, {}, {{"OCULVIEW_RESOLUTION", "mode"}});
     ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
     Difference d = ScreenMatches(server, anaglyph, real.work("start.png"));
     ASSERT_TRUE(Close(d)) << d.describe();

@@ -126,6 +126,7 @@ TEST(StereoScreens, EachAnaglyphPairGivesEachEyeItsFilterColour) {
         SCOPED_TRACE(c.mode);
         Scenario s;
         WritePair(s, 0x000000, Mark{100, 100, 200, 200}, Mark{400, 250, 500, 350});
+        s.env("OCULVIEW_RESOLUTION", "mode");
         RunResult run;
         const Image frame = Screen(s, c.mode, "1920x1080", &run);
         ASSERT_EQ(run.exitStatus, 0) << run.describe();
@@ -250,7 +251,7 @@ TEST(SdlStereoScreens, AClickOnEitherEyesBoxAnswersIt) {
         ASSERT_TRUE(server.ok()) << server.error();
         Scenario real;
         WritePair(real, 0x808080, Mark{300, 200, 340, 260}, Mark{300, 200, 340, 260});
-        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", mode}});
+        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", mode}, {"OCULVIEW_RESOLUTION", "mode"}});
         ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
         ASSERT_TRUE(server.xdotool({"key", "Delete"}));
         std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
