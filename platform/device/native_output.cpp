@@ -83,7 +83,8 @@ void DrawText(const OriginLayer& layer, const Span& cell, const EyePlace& place,
     // A half format: drawn at full size over what lies beneath, then
     // squeezed as the picture is.
     const int w = text::TextWidth(font, layer.text), h = text::LineHeight(font);
-    const int sw = std::max(1, int(std::lround(w * place.squeezeX))), sh = std::max(1, int(std::lround(h * place.squeezeY)));
+    const int sw = std::max(1, int(std::lround(w * place.squeezeX))),
+              sh = std::max(1, int(std::lround(h * place.squeezeY)));
     std::unique_ptr<Pixmap> full = CreatePixmap(std::max(w, 1), std::max(h, 1), 32);
     if (!full) return;
     StretchPixmap(out, x, y, sw, sh, *full, 0, 0, full->width, full->height);
@@ -145,8 +146,10 @@ int OverlayScale(const EyePlace& place) {
 RECT BoxOnOutput(const RECT& box, int viewWidth, int viewHeight, const EyePlace& place) {
     const int s = OverlayScale(place);
     const double kx = s * place.squeezeX, ky = s * place.squeezeY;
-    const double cx = (place.area.left + place.area.right) / 2.0 + ((box.left + box.right) / 2.0 - viewWidth / 2.0) * kx;
-    const double cy = (place.area.top + place.area.bottom) / 2.0 + ((box.top + box.bottom) / 2.0 - viewHeight / 2.0) * ky;
+    const double cx =
+        (place.area.left + place.area.right) / 2.0 + ((box.left + box.right) / 2.0 - viewWidth / 2.0) * kx;
+    const double cy =
+        (place.area.top + place.area.bottom) / 2.0 + ((box.top + box.bottom) / 2.0 - viewHeight / 2.0) * ky;
     const double w = (box.right - box.left) * kx, h = (box.bottom - box.top) * ky;
     const LONG left = LONG(std::lround(cx - w / 2)), top = LONG(std::lround(cy - h / 2));
     return RECT{left, top, left + LONG(std::lround(w)), top + LONG(std::lround(h))};

@@ -49,8 +49,8 @@ void Store(Pixmap& dst, std::vector<OriginLayer> layers, size_t added, const REC
     kept.reserve(layers.size());
     for (size_t i = 0; i < layers.size(); ++i)
         if (i >= added || !Inside(layers[i].at, covered)) kept.push_back(std::move(layers[i]));
-    const bool onlyOwnPixels = kept.size() == 1 && kept[0].kind == OriginLayer::Kind::Pixels &&
-                               Inside(Bounds(dst), kept[0].at);
+    const bool onlyOwnPixels =
+        kept.size() == 1 && kept[0].kind == OriginLayer::Kind::Pixels && Inside(Bounds(dst), kept[0].at);
     if (kept.empty() || onlyOwnPixels || kept.size() > kMaxLayers) {
         dst.origin.reset();
         return;

@@ -79,7 +79,8 @@ void ReadRow(const Pixmap& src, int y, int first, int end, F4* out) {
         return;
     }
     for (int x = first; x < end; ++x) {
-        const uint32_t rgb = src.bpp == 32 ? (reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF) : ReadRgb(src, x, y);
+        const uint32_t rgb =
+            src.bpp == 32 ? (reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF) : ReadRgb(src, x, y);
         out[x - first] = F4{float(rgb & 0xFF), float(rgb >> 8 & 0xFF), float(rgb >> 16 & 0xFF), 0.f};
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/device/sdl/driver_keys.h"
 
+#include "platform/stereo/output_resolution.h"
+
 namespace ov::sdl {
 
 stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable, int screenWidth, int screenHeight) {
@@ -25,6 +27,11 @@ std::string ApplyDriverKey(DriverKey key, bool quadBufferAvailable, int screenWi
     case DriverKey::SwapEyes:
         stereo::SetEyesSwapped(!stereo::EyesSwapped());
         return stereo::EyesSwapped() ? "eyes swapped" : "eyes not swapped";
+    case DriverKey::SwitchResolution: {
+        const bool native = stereo::CurrentResolution() == stereo::Resolution::Native;
+        stereo::SetCurrentResolution(native ? stereo::Resolution::Mode : stereo::Resolution::Native);
+        return native ? "resolution of the display mode" : "native resolution";
+    }
     case DriverKey::None:
         break;
     }

@@ -1,5 +1,6 @@
 // The stereo driver's own keys: the next stereo mode the screen can show,
-// and the eyes exchanged. Each change is named on screen for a while.
+// the eyes exchanged, and the output's resolution switched between the
+// screen's own and the display mode's. Each change is named on screen for a while.
 #ifndef PLATFORM_DEVICE_SDL_DRIVER_KEYS_H
 #define PLATFORM_DEVICE_SDL_DRIVER_KEYS_H
 

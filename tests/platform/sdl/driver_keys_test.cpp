@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/device/sdl/key_map.h"
+#include "platform/stereo/output_resolution.h"
 #include "platform/stereo/stereo.h"
 
 namespace {
@@ -47,6 +48,8 @@ TEST(SdlKeys, MapToTheViewersVirtualKeys) {
 TEST(SdlKeys, DriverKeysNeedBothControlAndAlt) {
     EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_m, KMOD_LCTRL | KMOD_LALT), DriverKey::NextMode);
     EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_s, KMOD_RCTRL | KMOD_RALT | KMOD_SHIFT), DriverKey::SwapEyes);
+    EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_r, KMOD_LCTRL | KMOD_RALT), DriverKey::SwitchResolution);
+    EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_r, KMOD_LCTRL), DriverKey::None);
     EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_m, KMOD_LCTRL), DriverKey::None);
     EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_s, KMOD_LALT), DriverKey::None);
     EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_n, KMOD_LCTRL | KMOD_LALT), DriverKey::None);
@@ -86,6 +89,23 @@ TEST(DriverKeys, ChangeTheSettingsAndNameTheChange) {
     EXPECT_FALSE(ov::stereo::EyesSwapped());
     unsetenv("OCULVIEW_STEREO");
     ov::stereo::ReloadSettings();
+}
+
+TEST(DriverKeys, SwitchTheOutputResolutionBothWays) {
+    unsetenv("OCULVIEW_RESOLUTION");
+    ov::stereo::ReloadResolution();
+    ASSERT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Native);
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwitchResolution, false, 1920, 1080),
+              "resolution of the display mode");
+    EXPECT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Mode);
+    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwitchResolution, false, 1920, 1080), "native resolution");
+    EXPECT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Native);
+    // The setting's name in any case.
+    setenv("OCULVIEW_RESOLUTION", "MODE", 1);
+    ov::stereo::ReloadResolution();
+    EXPECT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Mode);
+    unsetenv("OCULVIEW_RESOLUTION");
+    ov::stereo::ReloadResolution();
 }
 
 }  // namespace
