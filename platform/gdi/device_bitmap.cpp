@@ -9,7 +9,7 @@
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/pixel_origin.h"
-#include "platform/gdi/row_bands.h"
+#include "platform/kernel/worker_pool.h"
 
 using namespace ov::gdi;
 
@@ -86,7 +86,7 @@ bool FillFromDib(const BITMAPINFO* info, const void* bits, UINT usage, HDC dc, o
         // lie in memory, so that the reads run forward, in bands of a
         // quarter of a million pixels or more.
         const int rowsPerBand = std::max(1, (1 << 18) / std::max(1, columns));
-        ov::ForEachRowBand(rows, rowsPerBand, [&](int first, int end) {
+        ov::RunInBands(rows, rowsPerBand, [&](int first, int end) {
             for (int i = first; i < end; ++i) {
                 int y = layout.topDown ? i : rows - 1 - i;
                 const uint8_t* row = sourceRow(y);

@@ -6,7 +6,7 @@
 
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixel_heap.h"
-#include "platform/gdi/row_bands.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace ov {
 
@@ -183,11 +183,14 @@ void StretchPixmap(const Pixmap& src, int sx, int sy, int sw, int sh, Pixmap& ds
     // each eye's stretch took 0.3 ms of a Page Down, 1.5 % of a 3840 x 1080
     // decoding, but starting the helpers for it alone costs more than that
     // (start-up with a small picture). Pixels below a byte share bytes
-    // between rows only within a row, so any band is safe.
-    const int bandPixels = RowBandHelpers() > 0 ? 1 << 16 : 1 << 18;
-    const int rowsPerBand = std::max(1, bandPixels / std::max(1, count));
-    ForEachRowBand(int(rows.size()), rowsPerBand, [&](int first, int end) {
-        pixels::RowConverter converter(*from, dst);
+    // between rows only within a row, so any band is safe. The bands share
+    // one converter, made here, where its tables may be allocated; one that
+    // finds the nearest palette entry caches what it found, so an indexed
+    // destination is converted in one band.
+    const int bandPixels = PoolWorkers() > 0 ? 1 << 16 : 1 << 18;
+    const int rowsPerBand = dst.bpp <= 8 ? int(rows.size()) : std::max(1, bandPixels / std::max(1, count));
+    pixels::RowConverter converter(*from, dst);
+    RunInBands(int(rows.size()), rowsPerBand, [&](int first, int end) {
         for (int i = first; i < end; ++i) {
             uint8_t* out = dst.row(dy + y0 + i);
             if (i > first && rows[size_t(i)] == rows[size_t(i) - 1] && rowBytes) {

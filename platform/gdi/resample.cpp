@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/pixel_format.h"
-#include "platform/gdi/row_bands.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace ov {
 namespace {
@@ -132,7 +132,7 @@ void Resample(const Pixmap& src, const RECT& from, Pixmap& dst, const Span& to, 
     const int readEnd = xs.first.back() + xs.count.back();
     const int chunks = (clip.bottom - clip.top + kChunkRows - 1) / kChunkRows;
 
-    ForEachRowBand(chunks, 1, [&](int firstChunk, int endChunk) {
+    RunInBands(chunks, 1, [&](int firstChunk, int endChunk) {
         std::vector<F4> source(size_t(readEnd - readFirst));
         std::vector<F4> across;
         std::vector<F4> sum(static_cast<size_t>(columns));

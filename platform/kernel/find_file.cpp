@@ -26,7 +26,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -35,8 +34,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -45,6 +42,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/wildcard.h"
+#include "platform/kernel/worker_pool.h"
 #include "platform/win32.h"
 
 namespace {
@@ -209,45 +207,22 @@ void Fill(const FolderReading& reading, const Entry& entry, WIN32_FIND_DATAA* da
 
 // Each look-up is a system call of its own, and in a large folder they are
 // most of a search's time; they are independent, so a search of many matches
-// shares them out among a few threads. Below kParallelMatches, starting the
-// threads costs more than it saves.
+// shares them out among the layer's workers. Below kParallelMatches, handing
+// them over costs more than it saves.
 constexpr size_t kParallelMatches = 64;
-constexpr size_t kLooksPerTurn = 32;  // matches a thread takes at a time
-constexpr unsigned kMostLookupThreads = 8;
+constexpr int kLeastLooksPerBand = 32;
 
-// Looks up every match not yet described. Every thread has finished before
-// this returns; where none can be started the calling thread does it all.
+// Looks up every match not yet described.
 void DescribeMatches(Search& search) {
     FolderReading& reading = *search.reading;
     std::vector<Entry*> pending;
     for (size_t index : search.matches)
         if (reading.entries[index].state == Entry::Unknown) pending.push_back(&reading.entries[index]);
     if (pending.size() < kParallelMatches) return;  // described one by one as they are handed out
-
-    std::atomic<size_t> taken{0};
     const int folder = search.folder;
-    const FolderReading& names = reading;  // only read while the threads run
-    auto work = [&pending, &taken, &names, folder] {
-        for (;;) {
-            size_t first = taken.fetch_add(kLooksPerTurn, std::memory_order_relaxed);
-            if (first >= pending.size()) return;
-            size_t end = std::min(pending.size(), first + kLooksPerTurn);
-            for (size_t i = first; i < end; ++i) Look(folder, names, *pending[i]);
-        }
-    };
-    unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), kMostLookupThreads);
-    threads = std::min<size_t>(threads, pending.size() / kLooksPerTurn);
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads);
-    for (unsigned i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // the threads already running and this one share what is left
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    ov::RunInBands(int(pending.size()), kLeastLooksPerBand, [&](int first, int end) {
+        for (int i = first; i < end; ++i) Look(folder, reading, *pending[size_t(i)]);
+    });
 }
 
 // Hands out the next match that still exists. A description, once made, is

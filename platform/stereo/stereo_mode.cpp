@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/gdi/row_bands.h"
 #include "platform/stereo/compose_internal.h"
 #include "platform/stereo/stereo.h"
 
@@ -211,9 +210,6 @@ void ComposeBand(Mode mode, const Pixmap& l, const Pixmap& r, Pixmap& out, int o
     }
 }
 
-// Rows of a band below this are not worth a thread's start.
-constexpr int kRowsPerBand = 128;
-
 }  // namespace
 
 void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY, int phase) {
@@ -221,11 +217,7 @@ void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, in
     const Pixmap* l = &left;
     const Pixmap* r = &right;
     if (EyesSwapped()) std::swap(l, r);
-    // A full frame is several megabytes written for every change of
-    // picture (and for every refresh of frame-sequential output).
-    ForEachRowBand(out.height, kRowsPerBand, [&](int first, int end) {
-        ComposeBand(mode, *l, *r, out, originX, originY, phase, Band{first, end});
-    });
+    ComposeBand(mode, *l, *r, out, originX, originY, phase, Band{0, out.height});
 }
 
 }  // namespace ov::stereo
