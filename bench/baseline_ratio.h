@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kernel/process_heap.h"
-
 namespace bench {
 
 class BaselineRatioReporter : public benchmark::ConsoleReporter {
@@ -53,11 +51,9 @@ private:
     double baselineSeconds_ = 0;
 };
 
-// The benchmarks measure what the viewer runs with, its heap policy
-// included; `after` runs once the registered benchmarks are done.
+// `after` runs once the registered benchmarks are done.
 inline int RunBenchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter,
                          const std::function<void()>& after = {}) {
-    ov::ConfigureProcessHeap();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (after) after();

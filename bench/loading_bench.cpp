@@ -14,7 +14,6 @@
 
 #include "bench/photo_fixture.h"
 #include "loading/picture.h"
-#include "platform/kernel/process_heap.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -133,8 +132,6 @@ void ReportPeakMemory(const char* self, const Size& size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The heap policy the viewer runs with, in the children too.
-    ov::ConfigureProcessHeap();
     if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0) return PeakChild(argv[1] + 13);
     if (argc == 2 && strncmp(argv[1], "--first-child=", 14) == 0) return FirstLoadChild(argv[1] + 14);
 

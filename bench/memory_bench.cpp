@@ -21,7 +21,6 @@
 #include "bench/photo_fixture.h"
 #include "display/display.h"
 #include "loading/picture.h"
-#include "platform/kernel/process_heap.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -116,7 +115,6 @@ double ReportPaging(const char* self, const char* what, const std::vector<Size>&
 }  // namespace
 
 int main(int argc, char** argv) {
-    ov::ConfigureProcessHeap();
     setenv("OCULVIEW_DEVICE", "headless", 1);
     unsetenv("OCULVIEW_SCRIPT");
     unsetenv("OCULVIEW_TRACE");

@@ -13,7 +13,6 @@
 
 #include "bench/photo_fixture.h"
 #include "loading/mpo_decoder.h"
-#include "platform/kernel/process_heap.h"
 #include "support/mpo_writer.h"
 #include "support/temp_dir.h"
 
@@ -54,7 +53,6 @@ int PeakChild(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ov::ConfigureProcessHeap();
     if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0) return PeakChild(argv[1] + 13);
 
     ovtest::TempDir folder;

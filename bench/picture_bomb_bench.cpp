@@ -11,7 +11,6 @@
 
 #include "bench/photo_fixture.h"
 #include "loading/picture.h"
-#include "platform/kernel/process_heap.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 
@@ -56,7 +55,6 @@ int PeakChild(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ov::ConfigureProcessHeap();
     if (argc == 2 && strncmp(argv[1], "--peak-child=", 13) == 0) return PeakChild(argv[1] + 13);
 
     ovtest::TempDir folder;

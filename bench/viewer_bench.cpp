@@ -14,7 +14,6 @@
 #include "bench/photo_fixture.h"
 #include "display/display.h"
 #include "loading/picture.h"
-#include "platform/kernel/process_heap.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -101,8 +100,6 @@ void ReportPeakMemory(const char* self, const Size& size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The heap policy the viewer runs with, in the children too.
-    ov::ConfigureProcessHeap();
     setenv("OCULVIEW_DEVICE", "headless", 1);
     unsetenv("OCULVIEW_SCRIPT");
     unsetenv("OCULVIEW_TRACE");

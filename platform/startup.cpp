@@ -13,7 +13,6 @@
 #include "platform/device/device.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/modules.h"
-#include "platform/kernel/process_heap.h"
 #include "platform/trace/test_outputs.h"
 #include "platform/trace/trace.h"
 #include "platform/win32.h"
@@ -113,7 +112,6 @@ int main(int argc, char** argv) {
     int status = 0;
     if (AnswerOption(argc, argv, &status)) return status;
 
-    ov::ConfigureProcessHeap();
     ov::SetProgramPath(argc > 0 ? argv[0] : nullptr);
     ov::InstallExitTrace();
     ov::OpenTestOutputs();

@@ -134,11 +134,11 @@ struct DisplayMode {
 };
 std::vector<DisplayMode> OfferedDisplayModes();
 
-// How a surface's pixels come: zeroed from the pictures' heap; uncleared
-// from it, for a surface whose drawing clears what it leaves uncovered; or
-// in pages of their own (CreatePixmapInFreshPages), put in place at once,
-// for the stereo chain's, which the first picture writes whole.
-enum class SurfaceStorage { Zeroed, ForOverwrite, FreshPages };
+// How a surface's pixels come: zeroed; uncleared, for a surface whose
+// drawing clears what it leaves uncovered; or zeroed and put in place at
+// once (CreatePixmapWrittenSoon), for the stereo chain's, which the first
+// picture writes whole.
+enum class SurfaceStorage { Zeroed, ForOverwrite, WrittenSoon };
 
 // A pixmap in the pixel format of a display of `bpp` bits, zeroed unless
 // `storage` is ForOverwrite; null when too large or out of memory.

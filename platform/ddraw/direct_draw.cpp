@@ -128,9 +128,9 @@ HRESULT DirectDrawObject::CreateStereoChain(const DDSURFACEDESC2& desc, IDirectD
     // pages of their own, which are zero as they come, all put in place at
     // once.
     std::unique_ptr<Pixmap> frontPixels =
-        CreateSurfacePixels(mode.width, mode.height, mode.bpp, SurfaceStorage::FreshPages);
+        CreateSurfacePixels(mode.width, mode.height, mode.bpp, SurfaceStorage::WrittenSoon);
     std::unique_ptr<Pixmap> backPixels =
-        CreateSurfacePixels(mode.width, mode.height, mode.bpp, SurfaceStorage::FreshPages);
+        CreateSurfacePixels(mode.width, mode.height, mode.bpp, SurfaceStorage::WrittenSoon);
     if (!frontPixels || !backPixels) return DDERR_OUTOFVIDEOMEMORY;
 
     auto* front = new Surface(this, SurfaceRole::Front, std::move(frontPixels));

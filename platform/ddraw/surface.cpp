@@ -205,7 +205,7 @@ std::shared_ptr<const Pixmap> Surface::Share() const {
         auto view = std::make_shared<Pixmap>(*pixels_);
         if (dc_) {
             const size_t bytes = pixels_->stride * size_t(pixels_->height);
-            view->block = pixel_heap::Allocate(bytes, false);
+            view->block = pixel_heap::Allocate(bytes, pixel_heap::Use::Overwritten);
             if (!view->block) return nullptr;
             view->bits = view->block.get();
             std::memcpy(view->bits, pixels_->bits, bytes);
@@ -224,7 +224,7 @@ bool Surface::PrepareWrite(bool whole) {
         return true;
     }
     const size_t bytes = pixels_->stride * size_t(pixels_->height);
-    std::shared_ptr<uint8_t> fresh = pixel_heap::Allocate(bytes, false);
+    std::shared_ptr<uint8_t> fresh = pixel_heap::Allocate(bytes, pixel_heap::Use::Overwritten);
     if (!fresh) return false;
     if (!whole) std::memcpy(fresh.get(), pixels_->bits, bytes);
     pixels_->block = std::move(fresh);

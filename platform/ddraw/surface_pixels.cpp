@@ -21,8 +21,8 @@ std::unique_ptr<Pixmap> CreateSurfacePixels(uint64_t width, uint64_t height, int
     case SurfaceStorage::ForOverwrite:
         pixels = CreatePixmapForOverwrite(int(width), int(height), bpp);
         break;
-    case SurfaceStorage::FreshPages:
-        pixels = CreatePixmapInFreshPages(int(width), int(height), bpp, nullptr, true);
+    case SurfaceStorage::WrittenSoon:
+        pixels = CreatePixmapWrittenSoon(int(width), int(height), bpp);
         break;
     }
     if (pixels && bpp == 8) {

@@ -11,7 +11,6 @@
 #include "platform/gdi/dib_format.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdi_objects.h"
-#include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/pixel_format.h"
 #include "platform/kernel/read_files.h"
 #include "platform/resources/resource_lookup.h"
@@ -93,7 +92,6 @@ std::unique_ptr<Pixmap> Decode(const uint8_t* data, size_t size, bool hasFileHea
     auto pixels = CreatePixmap(layout.width, layout.height, layout.bpp,
                                layout.bpp == 16 || layout.bpp == 32 ? layout.masks : nullptr);
     if (!pixels) return nullptr;
-    pixel_heap::NotePicture(layout.width, layout.height, pixels->stride * size_t(layout.height));
     pixels->palette = layout.palette;
     if (rle) {
         size_t dataSize = layout.sizeImage ? std::min<size_t>(layout.sizeImage, available) : available;

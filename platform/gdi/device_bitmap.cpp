@@ -123,7 +123,6 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, LPCVO
 
     auto pixels = PixmapInFormat(CompatibleFormat(dc), width, height, !initialise);
     if (!pixels) return nullptr;
-    ov::pixel_heap::NotePicture(width, height, pixels->stride * size_t(height));
     if (initialise && !FillFromDib(info, bits, usage, dc, *pixels)) return nullptr;
     return CreateBitmapObject(std::move(pixels), false);
 }

@@ -12,9 +12,7 @@ namespace ov {
 
 namespace {
 
-enum class Pages { Zeroed, ForOverwrite, Fresh, FreshWrittenSoon };
-
-std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t* masks, Pages pages) {
+std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t* masks, pixel_heap::Use use) {
     if (width <= 0 || height <= 0) return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
     uint64_t stride = (uint64_t(width) * uint64_t(bpp) + 31) / 32 * 4;
@@ -23,9 +21,7 @@ std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t
 
     std::unique_ptr<Pixmap> pixmap(new (std::nothrow) Pixmap);
     if (!pixmap) return nullptr;
-    const bool fresh = pages == Pages::Fresh || pages == Pages::FreshWrittenSoon;
-    pixmap->block = fresh ? pixel_heap::AllocateFresh(size_t(bytes), pages == Pages::FreshWrittenSoon)
-                          : pixel_heap::Allocate(size_t(bytes), pages == Pages::Zeroed);
+    pixmap->block = pixel_heap::Allocate(size_t(bytes), use);
     if (!pixmap->block) return nullptr;
     pixmap->bits = pixmap->block.get();
     pixmap->width = width;
@@ -43,16 +39,15 @@ std::unique_ptr<Pixmap> NewPixmap(int width, int height, int bpp, const uint32_t
 }  // namespace
 
 std::unique_ptr<Pixmap> CreatePixmap(int width, int height, int bpp, const uint32_t* masks) {
-    return NewPixmap(width, height, bpp, masks, Pages::Zeroed);
+    return NewPixmap(width, height, bpp, masks, pixel_heap::Use::Zeroed);
 }
 
 std::unique_ptr<Pixmap> CreatePixmapForOverwrite(int width, int height, int bpp, const uint32_t* masks) {
-    return NewPixmap(width, height, bpp, masks, Pages::ForOverwrite);
+    return NewPixmap(width, height, bpp, masks, pixel_heap::Use::Overwritten);
 }
 
-std::unique_ptr<Pixmap> CreatePixmapInFreshPages(int width, int height, int bpp, const uint32_t* masks,
-                                                 bool writtenSoon) {
-    return NewPixmap(width, height, bpp, masks, writtenSoon ? Pages::FreshWrittenSoon : Pages::Fresh);
+std::unique_ptr<Pixmap> CreatePixmapWrittenSoon(int width, int height, int bpp, const uint32_t* masks) {
+    return NewPixmap(width, height, bpp, masks, pixel_heap::Use::WrittenSoon);
 }
 
 uint32_t ReadRgb(const Pixmap& pixmap, int x, int y) {
@@ -167,7 +162,7 @@ void StretchPixmap(const Pixmap& src, int sx, int sy, int sw, int sh, Pixmap& ds
     const Pixmap* from = &src;
     if (src.bits == dst.bits) {
         copy = src;
-        copy.block = pixel_heap::Allocate(src.stride * size_t(src.height), false);
+        copy.block = pixel_heap::Allocate(src.stride * size_t(src.height), pixel_heap::Use::Overwritten);
         if (!copy.block) return;
         copy.bits = copy.block.get();
         std::memcpy(copy.bits, src.bits, src.stride * size_t(src.height));

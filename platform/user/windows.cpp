@@ -5,7 +5,6 @@
 #include "platform/device/device.h"
 #include "platform/device/screen_mode.h"
 #include "platform/gdi/gdi_internal.h"
-#include "platform/gdi/pixel_heap.h"
 #include "platform/trace/trace.h"
 #include "platform/user/screen_frame.h"
 #include "platform/user/window_table.h"
@@ -145,10 +144,10 @@ std::unique_ptr<Pixmap> MakeBackingStore(const Window& window) {
     int width = client.right - client.left;
     int height = client.bottom - client.top;
     if (width <= 0 || height <= 0) return nullptr;
-    // The desktop's own format: what a person would see in the window. Pages
-    // of its own, zero as they come: under a display mode the viewer's
-    // window is never drawn, and its store costs nothing until it is.
-    return CreatePixmapInFreshPages(width, height, 32);
+    // The desktop's own format: what a person would see in the window.
+    // Under a display mode the viewer's window is never drawn, and its
+    // store's pages cost nothing until it is.
+    return CreatePixmap(width, height, 32);
 }
 
 // Removes a window from the table once its last message has been sent.

@@ -13,7 +13,7 @@
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/pixmap.h"
-#include "platform/kernel/process_heap.h"
+#include "support/c_heap.h"
 // A second time on purpose: every declaration of the header stands inside its guard.
 #include "platform/gdi/pixel_heap.h"
 
@@ -111,76 +111,43 @@ void ShowPictureOfSize(int width, int height) {
     }
 }
 
-TEST(PixelHeap, APictureOfTheSameSizeReusesTheBlocksOfTheLastOne) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine by design";
-#endif
-    ov::ConfigureProcessHeap();
-    ov::pixel_heap::NotePicture(1920, 1080, size_t(1920) * 1080 * 2);
-    uint8_t* first;
-    {
-        auto p = ov::CreatePixmap(1920, 1080, 16);
-        ASSERT_NE(p, nullptr);
-        first = p->bits;
-        // Every page written: pages never written are no memory, and are
-        // not counted as free.
-        for (size_t i = 0; i < p->stride * 1080; i += 4093) p->bits[i] = 7;
-        p->bits[p->stride * 1080 - 1] = 7;
-    }
-    EXPECT_GE(ov::FreeHeapBytes(), size_t(1920 * 1080 * 2));
-    auto again = ov::CreatePixmap(1920, 1080, 16);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->bits, first);
-    for (size_t i = 0; i < again->stride * 1080; ++i) {
-        ASSERT_EQ(again->bits[i], 0) << "a reused block is cleared, at " << i;
+TEST(PixelHeap, AZeroedBlockIsZeroWhateverTheBlockBeforeItHeld) {
+    // A frame's block and a picture's, and a glyph's from the C heap.
+    for (size_t bytes : {size_t(1000), size_t(640 * 480 * 2), size_t(1920) * 1080 * 4}) {
+        for (int round = 0; round < 3; ++round) {
+            auto used = ov::pixel_heap::Allocate(bytes, ov::pixel_heap::Use::Overwritten);
+            ASSERT_NE(used, nullptr);
+            std::memset(used.get(), 0x5A, bytes);
+            used.reset();
+            for (auto use : {ov::pixel_heap::Use::Zeroed, ov::pixel_heap::Use::WrittenSoon}) {
+                auto block = ov::pixel_heap::Allocate(bytes, use);
+                ASSERT_NE(block, nullptr);
+                for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(block.get()[i], 0) << bytes << " bytes, at " << i;
+            }
+        }
     }
 }
 
-TEST(PixelHeap, AReusedBlockOfWhichOnlySomePagesWereWrittenIsClearedWhole) {
+TEST(PixelHeap, TheMemoryOfABigPictureIsGivenBackOnceItIsShown) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine by design";
 #endif
-    ov::ConfigureProcessHeap();
-    ov::pixel_heap::NotePicture(1920, 1080, size_t(1920) * 1080 * 2);
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    // Runs of written and never written pages of several lengths, and the
-    // block's unaligned ends.
-    const size_t writtenRuns[][2] = {{0, 1}, {3, 5}, {9, 10}, {40, 200}, {700, 1013}};
-    uint8_t* first;
-    size_t bytes;
-    {
-        auto p = ov::CreatePixmap(1920, 1080, 16);
-        ASSERT_NE(p, nullptr);
-        first = p->bits;
-        bytes = p->stride * 1080;
-        for (const auto& run : writtenRuns)
-            std::memset(p->bits + run[0] * page, 0x5A, std::min(bytes, run[1] * page) - run[0] * page);
-        p->bits[bytes - 1] = 0x5A;
-    }
-    auto again = ov::CreatePixmap(1920, 1080, 16);
-    ASSERT_NE(again, nullptr);
-    ASSERT_EQ(again->bits, first);
-    for (size_t i = 0; i < bytes; ++i) {
-        ASSERT_EQ(again->bits[i], 0) << "a reused block is cleared, at " << i;
-    }
-}
-
-TEST(PixelHeap, GivesTheMemoryOfABigPictureBackOnceASmallOneIsShown) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine by design";
-#endif
-    ov::ConfigureProcessHeap();
     ShowPictureOfSize(1280, 480);
     const long before = ResidentKiB();
     ASSERT_GT(before, 0);
     ShowPictureOfSize(8000, 4000);  // 96 MB in 24 bits
+    EXPECT_LT(ResidentKiB() - before, 16 * 1024) << "KiB held after the big picture";
     ShowPictureOfSize(1280, 480);
-    const long after = ResidentKiB();
-    EXPECT_LT(after - before, 16 * 1024) << "KiB held after the small picture: " << after << " against " << before;
-    EXPECT_LE(ov::FreeHeapBytes(), ov::pixel_heap::KeptBytes());
-    // The next small picture is served from what was kept.
-    ShowPictureOfSize(1280, 480);
-    EXPECT_LT(ResidentKiB() - before, 16 * 1024);
+    EXPECT_LT(ResidentKiB() - before, 16 * 1024) << "KiB held after the small picture";
+}
+
+TEST(PixelHeap, APictureSharedOutAmongTheWorkersAddsNoArenaToTheCHeap) {
+    const int arenas = ovtest::CHeapArenas();
+    if (arenas < 0) GTEST_SKIP() << "the allocator does not say";
+    // Converted into the display's format and stretched, both in bands.
+    ShowPictureOfSize(3840, 1080);
+    ShowPictureOfSize(3840, 1080);
+    EXPECT_EQ(ovtest::CHeapArenas(), arenas);
 }
 
 // Converts and copies pixels through every road that takes a block for
