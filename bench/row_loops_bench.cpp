@@ -79,7 +79,6 @@ int main() {
         {"no swap (the library's stores of the row alone)", [](BYTE*, const BYTE*, DWORD) {}},
         {"plain loop", SwapRgbRowPlain},
         {"SSSE3", [](BYTE* t, const BYTE* s, DWORD w) { SwapRgbRowSsse3(t, s, w); }},
-        {"AVX-512", [](BYTE* t, const BYTE* s, DWORD w) { SwapRgbRowAvx512(t, s, w); }},
         {"as chosen", SwapRgbRow},
     };
     const std::pair<const char*, NarrowVariant> narrows[] = {
