@@ -310,35 +310,36 @@ TEST(Pixmap, IndexesPastThePaletteReadAsBlack) {
 
 namespace {
 
-TEST(Bgr24RowTo565, EveryVariantMatchesThePlainLoopWithoutStrayAccess) {
-    struct Variant {
-        const char* name;
-        bool (*narrow)(const uint8_t*, uint16_t*, int);
-    } variants[] = {
-        {"avx2", ov::pixels::Bgr24RowTo565Avx2},
-        {"chosen", [](const uint8_t* s, uint16_t* d, int n) { return ov::pixels::Bgr24RowTo565(s, d, n), true; }},
-    };
+void ExpectMatchesThePlainLoop(const char* name, bool (*narrow)(const uint8_t*, uint16_t*, int)) {
     const int counts[] = {1, 3, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 48, 49, 641};
-    for (const Variant& v : variants) {
-        for (int count : counts) {
-            // Exactly as long as the pixels, so that the sanitizers see any
-            // read or write past the row.
-            std::vector<uint8_t> source(3 * size_t(count));
-            for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 37 + i / 5);
-            std::vector<uint16_t> expected(source.size() / 3), got(source.size() / 3, 0xEEEE);
-            ov::pixels::Bgr24RowTo565Plain(source.data(), expected.data(), count);
-            if (!v.narrow(source.data(), got.data(), count)) {
-                EXPECT_EQ(got, std::vector<uint16_t>(size_t(count), 0xEEEE)) << v.name << " not run but wrote";
-                break;
-            }
-            EXPECT_EQ(got, expected) << v.name << " count " << count;
-        }
+    for (int count : counts) {
+        // Exactly as long as the pixels, so that the sanitizers see any
+        // read or write past the row.
+        std::vector<uint8_t> source(3 * size_t(count));
+        for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 37 + i / 5);
+        std::vector<uint16_t> expected(source.size() / 3), got(source.size() / 3, 0xEEEE);
+        ov::pixels::Bgr24RowTo565Plain(source.data(), expected.data(), count);
+        ASSERT_TRUE(narrow(source.data(), got.data(), count)) << name << " did not run";
+        EXPECT_EQ(got, expected) << name << " count " << count;
     }
-    // The plain loop itself keeps each channel's top bits.
+}
+
+TEST(Bgr24RowTo565, ThePlainLoopKeepsTopBitsAndTheChosenRowsMatchIt) {
     const uint8_t bgr[3] = {0xF9, 0x43, 0x87};
     uint16_t one = 0;
     ov::pixels::Bgr24RowTo565Plain(bgr, &one, 1);
     EXPECT_EQ(one, (0x87 >> 3) << 11 | (0x43 >> 2) << 5 | (0xF9 >> 3));
+    ExpectMatchesThePlainLoop("chosen",
+                              [](const uint8_t* s, uint16_t* d, int n) { return ov::pixels::Bgr24RowTo565(s, d, n), true; });
+}
+
+TEST(Bgr24RowTo565, TheAvx2RowsMatchThePlainLoop) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+    ExpectMatchesThePlainLoop("avx2", ov::pixels::Bgr24RowTo565Avx2);
+#else
+    GTEST_SKIP() << "not an x86 processor";
+#endif
 }
 
 }  // namespace
