@@ -1,6 +1,7 @@
 // Malformed module files: resource trees that loop, counts and offsets that
 // run past their section, names and version blocks with bad lengths. None
 // may crash or read outside the file; what is broken is not used.
+#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -235,8 +236,13 @@ TEST(Reader, SectionWithZeroVirtualSizeStillMaps) {
     EXPECT_TRUE(Has(image, RT_DIALOG, MAKEINTRESOURCEA(101)));
 }
 
+bool SameKey(const ov::resources::ResourceKey& a, const ov::resources::ResourceKey& b) {
+    return a.isString == b.isString && a.id == b.id && a.name == b.name;
+}
+
 // Every cut of a valid file, and random damage to one, is read without
-// harm: the checks above each entry hold whatever the bytes say.
+// harm: each entry found lies inside the bytes read (Parse checks it), a cut
+// finds no resource the whole file lacks, and the whole file finds all three.
 TEST(Reader, CutAndDamagedFilesNeverReadOutside) {
     std::vector<fixture::Resource> resources = TwoResources();
     fixture::Resource version;
@@ -247,9 +253,22 @@ TEST(Reader, CutAndDamagedFilesNeverReadOutside) {
     for (bool pe : {true, false}) {
         Bytes tree = fixture::BuildTree(resources, pe ? fixture::kSectionRva : 0);
         Bytes file = pe ? fixture::WrapInPe(tree) : fixture::WrapInElf(tree);
+        ResourceImage whole;
+        ASSERT_TRUE(Parse(file, &whole)) << (pe ? "PE" : "ELF");
+        ASSERT_EQ(whole.entries.size(), 3u) << (pe ? "PE" : "ELF");
         for (size_t cut = 0; cut < file.size(); cut += 3) {
             ResourceImage image;
             Parse(Bytes(file.begin(), file.begin() + static_cast<ptrdiff_t>(cut)), &image);
+            for (const ov::resources::ResourceEntry& entry : image.entries)
+                EXPECT_TRUE(std::any_of(whole.entries.begin(), whole.entries.end(),
+                                        [&](const ov::resources::ResourceEntry& known) {
+                                            return SameKey(known.type, entry.type) &&
+                                                   SameKey(known.name, entry.name) &&
+                                                   known.language == entry.language && known.size == entry.size &&
+                                                   std::equal(image.Data(entry), image.Data(entry) + entry.size,
+                                                              whole.Data(known));
+                                        }))
+                    << "cut at " << cut << " found a resource the whole file lacks";
         }
         std::mt19937 random(pe ? 1 : 2);
         for (int round = 0; round < 2000; ++round) {
