@@ -1,5 +1,4 @@
 // DirectDraw surfaces: the stereo chain's two and system-memory pictures.
-#include <atomic>
 #include <cstring>
 
 #include "platform/ddraw/ddraw_internal.h"
@@ -217,12 +216,8 @@ std::shared_ptr<const Pixmap> Surface::Share() const {
 }
 
 bool Surface::PrepareWrite(bool whole) {
-    if (pixels_->block.use_count() <= 1) {
-        // A frame that held the pixels may have let go of them on the
-        // device's thread: its reads come before these writes.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        return true;
-    }
+    // Written in place unless a frame still shows these pixels.
+    if (pixels_->block.use_count() <= 1) return true;
     const size_t bytes = pixels_->stride * size_t(pixels_->height);
     std::shared_ptr<uint8_t> fresh = pixel_heap::Allocate(bytes, pixel_heap::Use::Overwritten);
     if (!fresh) return false;
