@@ -51,14 +51,17 @@ TEST(RunInBands, CoversEveryItemOnceInBandsOfTheLeastSize) {
 TEST(RunInBands, TheSameFewWorkersServeEveryCallAndTakeNothingFromTheCHeap) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: every band runs on the caller";
     const int arenas = ovtest::CHeapArenas();
-    std::mutex mutex;
-    std::set<long> threads;
-    for (int frame = 0; frame < 50; ++frame) {
+    // Noted without a block of the heap's, as the bands' work must be.
+    constexpr int kCalls = 50, kMostBands = 64;
+    std::unique_ptr<std::atomic<long>[]> ran(new std::atomic<long>[kCalls * kMostBands]());
+    std::atomic<int> bands{0};
+    for (int call = 0; call < kCalls; ++call) {
         ov::RunInBands(1080, 128, [&](int, int) {
-            std::lock_guard<std::mutex> lock(mutex);
-            threads.insert(long(syscall(SYS_gettid)));
+            const int band = bands++;
+            if (band < kCalls * kMostBands) ran[size_t(band)] = long(syscall(SYS_gettid));
         });
     }
+    std::set<long> threads(ran.get(), ran.get() + std::min(bands.load(), kCalls * kMostBands));
     EXPECT_GT(threads.size(), 1u);
     EXPECT_LE(threads.size(), 4u) << "threads that ran bands over 50 calls";
     EXPECT_EQ(ov::PoolWorkers(), int(threads.size()) - 1);
