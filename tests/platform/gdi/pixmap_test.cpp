@@ -329,8 +329,8 @@ TEST(Bgr24RowTo565, ThePlainLoopKeepsTopBitsAndTheChosenRowsMatchIt) {
     uint16_t one = 0;
     ov::pixels::Bgr24RowTo565Plain(bgr, &one, 1);
     EXPECT_EQ(one, (0x87 >> 3) << 11 | (0x43 >> 2) << 5 | (0xF9 >> 3));
-    ExpectMatchesThePlainLoop("chosen",
-                              [](const uint8_t* s, uint16_t* d, int n) { return ov::pixels::Bgr24RowTo565(s, d, n), true; });
+    ExpectMatchesThePlainLoop(
+        "chosen", [](const uint8_t* s, uint16_t* d, int n) { return ov::pixels::Bgr24RowTo565(s, d, n), true; });
 }
 
 TEST(Bgr24RowTo565, TheAvx2RowsMatchThePlainLoop) {

@@ -262,8 +262,7 @@ TEST(Reader, CutAndDamagedFilesNeverReadOutside) {
             for (const ov::resources::ResourceEntry& entry : image.entries)
                 EXPECT_TRUE(std::any_of(whole.entries.begin(), whole.entries.end(),
                                         [&](const ov::resources::ResourceEntry& known) {
-                                            return SameKey(known.type, entry.type) &&
-                                                   SameKey(known.name, entry.name) &&
+                                            return SameKey(known.type, entry.type) && SameKey(known.name, entry.name) &&
                                                    known.language == entry.language && known.size == entry.size &&
                                                    std::equal(image.Data(entry), image.Data(entry) + entry.size,
                                                               whole.Data(known));
