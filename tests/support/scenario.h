@@ -32,6 +32,7 @@ bool ParseTraceLine(const std::string& line, TraceLine* result);
 struct RunResult {
     int exitStatus = -1;  // the process's exit status; 128 + signal when killed
     bool timedOut = false;
+    long peakResidentKiB = -1;  // the most of the process's memory that was resident at once
     std::string stdOut;
     std::string stdErr;
     std::string debugOutput;
