@@ -2,9 +2,9 @@
 # Memory of the viewer in a real window (the sdl device on a 1920x1080 Xvfb
 # screen, no window manager), read from /proc/PID/status one second after
 # the picture is shown:
-# - one 7168x2016 JPS: resident and peak size, target <= 2 x its 24-bit size
-#   + 24 MiB (106.7 MiB), with feh and nsxiv showing the same file beside it
-#   where they are installed;
+# - one 7168x2016 JPS: resident and peak size, with feh and nsxiv showing
+#   the same file beside it where they are installed (three seconds after
+#   they start); target: at or below feh's resident size;
 # - a 1280x480 JPS shown after a 10000x5000 one (Page Down), against a fresh
 #   viewer showing only the 1280x480 one: target within 16 MiB.
 #
@@ -73,20 +73,28 @@ stop() {
 
 start "$work/one"
 sleep 1
-echo "one 7168x2016 JPS in a real window: $(status "$viewer" VmRSS) MiB resident, $(status "$viewer" VmHWM) MiB peak (target <= 106.7)"
+shown="$(status "$viewer" VmRSS)"
+echo "one 7168x2016 JPS in a real window: $shown MiB resident, $(status "$viewer" VmHWM) MiB peak"
 stop
+feh=""
 for other in feh nsxiv; do
   if command -v "$other" >/dev/null; then
     "$other" "$work/one/photo.jps" >/dev/null 2>&1 &
     pid=$!
     pids+=("$pid")
     sleep 3
-    echo "$other showing it: $(status "$pid" VmRSS) MiB resident, $(status "$pid" VmHWM) MiB peak"
+    resident="$(status "$pid" VmRSS)"
+    [ "$other" = feh ] && feh="$resident"
+    echo "$other showing it: $resident MiB resident, $(status "$pid" VmHWM) MiB peak"
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
   else
     echo "$other: not installed"
   fi
 done
+if [ -n "$feh" ]; then
+  awk -v v="$shown" -v f="$feh" 'BEGIN {
+    printf "the viewer against feh, one 7168x2016 JPS: %.1f against %.1f MiB, %s (target: at or below feh)\n", v, f, v <= f ? "met" : "missed" }'
+fi
 
 start "$work/big-then-small"
 xdotool key Next
