@@ -98,6 +98,12 @@ void DrawText(const OriginLayer& layer, const Span& cell, const EyePlace& place,
                       to.right - to.left, to.bottom - to.top);
 }
 
+// What no record describes: the view's own pixels, scaled.
+void OwnPixels(const Pixmap& view, const RECT& rect, const ViewMap& map, const RECT& clip, Pixmap& out) {
+    const Span span{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
+    Resample(view, rect, out, map.span(span), clip);
+}
+
 // One eye view drawn into its place: each record of where its pixels came
 // from, bottom first; what none describes, from the view's own pixels.
 void DrawEye(const Pixmap& view, const EyePlace& place, Pixmap& out) {
@@ -117,17 +123,18 @@ void DrawEye(const Pixmap& view, const EyePlace& place, Pixmap& out) {
         if (Empty(at)) continue;
         switch (layer.kind) {
         case OriginLayer::Kind::Picture:
-            Resample(*layer.picture, layer.source, out, map.span(layer.span), at);
+            if (std::shared_ptr<const Pixmap> picture = layer.picture.lock()) {
+                Resample(*picture, layer.source, out, map.span(layer.span), at);
+                break;
+            }
+            OwnPixels(view, layer.at, map, at, out);
             break;
         case OriginLayer::Kind::Fill:
             FillPixmap(out, at, layer.rgb);
             break;
-        case OriginLayer::Kind::Pixels: {
-            const Span span{double(layer.at.left), double(layer.at.top), double(layer.at.right),
-                            double(layer.at.bottom)};
-            Resample(view, layer.at, out, map.span(span), at);
+        case OriginLayer::Kind::Pixels:
+            OwnPixels(view, layer.at, map, at, out);
             break;
-        }
         case OriginLayer::Kind::Text:
             DrawText(layer, map.span(layer.span), place, bounds, out);
             break;

@@ -80,6 +80,7 @@ bool FillFromDib(const BITMAPINFO* info, const void* bits, UINT usage, HDC dc, o
         // screen of more colours and pixels can show the picture itself;
         // without the memory for them the bitmap is only what it holds.
         std::shared_ptr<ov::Pixmap> full;
+        ov::origin::ForgetPicture();
         if (rows == target.height && columns == target.width) full = ov::CreatePixmapForOverwrite(columns, rows, 24);
         const size_t rowBytes = size_t(columns) * 3;
         // Every picture shown passes through here. In the order the rows

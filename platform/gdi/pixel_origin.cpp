@@ -13,6 +13,13 @@ namespace {
 // as its own pixels.
 constexpr size_t kMaxLayers = 256;
 
+// The newest picture's rows. Pictures are drawn and shown on the
+// program's thread alone.
+std::shared_ptr<const Pixmap>& Newest() {
+    static std::shared_ptr<const Pixmap> newest;
+    return newest;
+}
+
 RECT Intersect(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
@@ -62,6 +69,8 @@ void Store(Pixmap& dst, std::vector<OriginLayer> layers, size_t added, const REC
 
 }  // namespace
 
+void ForgetPicture() { Newest().reset(); }
+
 void NotePicture(Pixmap& dst, std::shared_ptr<const Pixmap> picture) {
     if (!picture) {
         dst.origin.reset();
@@ -72,7 +81,8 @@ void NotePicture(Pixmap& dst, std::shared_ptr<const Pixmap> picture) {
     layer.at = Bounds(dst);
     layer.span = SpanOf(layer.at);
     layer.source = Bounds(*picture);
-    layer.picture = std::move(picture);
+    layer.picture = picture;
+    Newest() = std::move(picture);
     auto origin = std::make_shared<PixelOrigin>();
     origin->layers.push_back(std::move(layer));
     dst.origin = std::move(origin);
@@ -99,6 +109,7 @@ void NoteStretch(const Pixmap& src, const RECT& from, Pixmap& dst, const RECT& t
     if (!src.origin && !narrowed && !dst.origin) return;
     std::vector<OriginLayer> from_layers;
     if (narrowed) {
+        ForgetPicture();
         auto picture = std::make_shared<Pixmap>(src);
         picture->origin.reset();
         OriginLayer layer;
@@ -106,7 +117,8 @@ void NoteStretch(const Pixmap& src, const RECT& from, Pixmap& dst, const RECT& t
         layer.at = Bounds(src);
         layer.span = SpanOf(layer.at);
         layer.source = layer.at;
-        layer.picture = std::move(picture);
+        layer.picture = picture;
+        Newest() = std::move(picture);
         from_layers.push_back(std::move(layer));
     } else {
         from_layers = LayersOf(src);

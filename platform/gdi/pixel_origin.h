@@ -32,7 +32,10 @@ struct OriginLayer {
     RECT at{0, 0, 0, 0};
     // Picture: `source` of `picture` lies over `span`. Text: the text cell.
     Span span;
-    std::shared_ptr<const Pixmap> picture;
+    // Only the newest picture's rows are kept (one full-colour copy at a
+    // time): a record of an older one finds them gone, and its pixels are
+    // then the pixmap's own.
+    std::weak_ptr<const Pixmap> picture;
     RECT source{0, 0, 0, 0};
     // Fill: the colour; Text: the text's colour (0x00RRGGBB).
     uint32_t rgb = 0;
@@ -52,8 +55,11 @@ struct PixelOrigin {
 namespace origin {
 
 // The whole of `dst` now shows `picture` (the full-colour rows it was
-// converted from, which the record shares).
+// converted from), which becomes the newest picture.
 void NotePicture(Pixmap& dst, std::shared_ptr<const Pixmap> picture);
+// Lets go of the newest picture's rows: called before a new picture's are
+// made, so that two are never held at once.
+void ForgetPicture();
 // src's rectangle was stretched onto dst's (both as the caller gave them;
 // clipped here as the stretch clips them).
 void NoteStretch(const Pixmap& src, const RECT& from, Pixmap& dst, const RECT& to);

@@ -244,14 +244,15 @@ TEST(SdlStereoScreens, AClickOnEitherEyesBoxAnswersIt) {
     // No, or on the lower band's No of frame packing, is a click on No.
     using namespace ovtest::xvfb;
     if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    for (const auto& [mode, w, h] :
-         {std::tuple{"half-side-by-side", 1920, 1080}, std::tuple{"frame-packing", 1280, 1470}}) {
-        SCOPED_TRACE(mode);
+    for (const auto& [mode, w, h, resolution] :
+         {std::tuple{"half-side-by-side", 1920, 1080, "mode"}, std::tuple{"frame-packing", 1280, 1470, "mode"},
+          std::tuple{"side-by-side", 1920, 1080, "native"}, std::tuple{"frame-packing", 1280, 1470, "native"}}) {
+        SCOPED_TRACE(std::string(mode) + " " + resolution);
         Server server(w, h);
         ASSERT_TRUE(server.ok()) << server.error();
         Scenario real;
         WritePair(real, 0x808080, Mark{300, 200, 340, 260}, Mark{300, 200, 340, 260});
-        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", mode}, {"OCULVIEW_RESOLUTION", "mode"}});
+        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", mode}, {"OCULVIEW_RESOLUTION", resolution}});
         ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
         ASSERT_TRUE(server.xdotool({"key", "Delete"}));
         std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);

@@ -47,7 +47,8 @@ std::unique_ptr<WindowCanvas> WindowCanvas::Create(const char* title, const RECT
     return std::unique_ptr<WindowCanvas>(new WindowCanvas(window, rect, kind));
 }
 
-WindowCanvas::WindowCanvas(SDL_Window* window, const RECT& rect, Kind kind) : window_(window), rect_(rect), kind_(kind) {}
+WindowCanvas::WindowCanvas(SDL_Window* window, const RECT& rect, Kind kind)
+    : window_(window), rect_(rect), kind_(kind) {}
 
 WindowCanvas::~WindowCanvas() { SDL_DestroyWindow(window_); }
 

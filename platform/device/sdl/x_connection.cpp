@@ -57,8 +57,8 @@ bool AskForFullScreen(SDL_Window* window) {
     if (!X11Info(window, &info) || !info.info.x11.display || !x11::Library().loaded()) return false;
     Display* display = info.info.x11.display;
     Atom fullScreen = x11::XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    x11::XChangeProperty(display, info.info.x11.window, x11::XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM,
-                         32, PropModeReplace, reinterpret_cast<unsigned char*>(&fullScreen), 1);
+    x11::XChangeProperty(display, info.info.x11.window, x11::XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                         PropModeReplace, reinterpret_cast<unsigned char*>(&fullScreen), 1);
     return true;
 #else
     (void)window;
