@@ -6,11 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/device/headless/headless_device.h"
+#include "platform/device/device_makers.h"
 #include "platform/trace/trace.h"
-#ifdef OCULVIEW_HAVE_SDL
-#include "platform/device/sdl_factory.h"
-#endif
 
 namespace ov {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device/device.h"
+#include "platform/device/device_makers.h"
 #include "platform/device/headless/script.h"
 
 namespace ov {
@@ -53,14 +53,8 @@ private:
     std::shared_ptr<const Frame> frame_;
 };
 
-// From the environment. A script that cannot be read or parsed ends the
-// process with kScriptErrorStatus and a message naming the variable, the
-// path and, for a bad command, the line. Only a regular file of at most
-// kMaxScriptBytes is read, and opening it never waits.
+// The most of a script that is read (CreateHeadlessDevice).
 constexpr size_t kMaxScriptBytes = size_t(1) << 20;
-std::unique_ptr<Device> CreateHeadlessDevice();
-// The same desktop, never scripted.
-std::unique_ptr<Device> CreateUnscriptedHeadlessDevice();
 
 // "WxH" with both sides in 1..16384.
 bool ParseScreenSize(const char* text, int* width, int* height);

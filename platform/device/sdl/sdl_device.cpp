@@ -10,7 +10,7 @@
 #include "platform/device/frame_render.h"
 #include "platform/device/sdl/driver_keys.h"
 #include "platform/device/sdl/signal_wake.h"
-#include "platform/device/sdl_factory.h"
+#include "platform/device/device_makers.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/stereo/stereo.h"
 
