@@ -1,4 +1,4 @@
-#include "platform/user/input.h"
+#include "platform/device/input.h"
 
 #include <algorithm>
 

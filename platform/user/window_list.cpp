@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi_internal.h"
-#include "platform/user/input.h"
+#include "platform/device/input.h"
 #include "platform/user/window_table.h"
 
 namespace ov::user {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/user/input.h"
+#include "platform/device/input.h"
 #include "shell/shell_fixture.h"
 #include "shell/viewer.h"
 #include "support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include "platform/device/png_writer.h"
 #include "platform/stereo/stereo.h"
 #include "platform/trace/trace.h"
-#include "platform/user/input.h"
+#include "platform/device/input.h"
 
 namespace ov {
 namespace {

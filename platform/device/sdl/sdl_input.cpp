@@ -10,7 +10,7 @@
 #include "platform/device/sdl/sdl_device.h"
 #include "platform/device/sdl/signal_wake.h"
 #include "platform/device/sdl/x_connection.h"
-#include "platform/user/input.h"
+#include "platform/device/input.h"
 
 namespace ov::sdl {
 namespace {

@@ -1,7 +1,7 @@
 // The dialog manager, fed with decoded templates built here.
 #include "platform/gdi/text.h"
 #include "platform/user/dialog_manager.h"
-#include "platform/user/input.h"
+#include "platform/device/input.h"
 #include "platform/user/window_list.h"
 #include "recording_window.h"
 #include "support/scenario.h"

@@ -1,7 +1,7 @@
 // Message boxes: their keys, buttons and close box, their own loop that keeps
 // the program's timers running, and how they give way when their owner goes.
 #include "platform/gdi/display_mode.h"
-#include "platform/user/input.h"
+#include "platform/device/input.h"
 #include "platform/user/window_list.h"
 #include "recording_window.h"
 #include "support/scenario.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/input.h"
+#include "platform/device/input.h"
 #include "test_device.h"
 
 namespace usertest {

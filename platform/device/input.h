@@ -1,7 +1,8 @@
-// What a device feeds into the shared message queue. All of it lands on the
-// active window: the topmost modal box or dialog, else the focused window.
-#ifndef PLATFORM_USER_INPUT_H
-#define PLATFORM_USER_INPUT_H
+// The input calls: what a device feeds into the layer, which USER defines.
+// All of it lands on the active window: the topmost modal box or dialog,
+// else the focused window.
+#ifndef PLATFORM_DEVICE_INPUT_H
+#define PLATFORM_DEVICE_INPUT_H
 
 #include <string>
 
