@@ -4,8 +4,9 @@
 #ifndef PLATFORM_DEVICE_INPUT_H
 #define PLATFORM_DEVICE_INPUT_H
 
-#include <string>
+#include <functional>
 
+#include "platform/stereo/stereo.h"
 #include "platform/win32.h"
 
 namespace ov::input {
@@ -33,9 +34,13 @@ void MouseButton(int x, int y, bool down);
 
 void ActivateApp(bool active);
 
-// The stereo driver's keys changed a stereo setting; `label` names it on
-// screen for a while.
-void StereoSettingChanged(const std::string& label);
+// The stereo driver's keys, each change named on screen for a while: the
+// mode `next` gives for the current one (the device knows which it can
+// show), the eyes exchanged, and the other output resolution (the screen's
+// own or the display mode's).
+void StepStereoMode(const std::function<stereo::Mode(stereo::Mode current)>& next);
+void ExchangeEyes();
+void SwitchResolution();
 
 // The session asked the program to end (SIGTERM, the window manager).
 void RequestQuit();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/stereo/output_resolution.h"
 #include "platform/user/screen_frame.h"
 #include "platform/user/window_table.h"
 
@@ -181,11 +182,32 @@ void ActivateApp(bool active) {
         if (!window->parent && !window->layer) PostMessageA(window->hwnd, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
+namespace {
+
 void StereoSettingChanged(const std::string& label) {
     // As long as a stereo driver names its settings.
     constexpr uint64_t kLabelMs = 2000;
     ScreenChanged();
-    if (!label.empty()) ShowLabel(label, kLabelMs);
+    ShowLabel(label, kLabelMs);
+}
+
+}  // namespace
+
+void StepStereoMode(const std::function<stereo::Mode(stereo::Mode current)>& next) {
+    const stereo::Mode mode = next(stereo::CurrentMode());
+    stereo::SetCurrentMode(mode);
+    StereoSettingChanged(stereo::ModeName(mode));
+}
+
+void ExchangeEyes() {
+    stereo::SetEyesSwapped(!stereo::EyesSwapped());
+    StereoSettingChanged(stereo::EyesSwapped() ? "eyes swapped" : "eyes not swapped");
+}
+
+void SwitchResolution() {
+    const bool native = stereo::CurrentResolution() == stereo::Resolution::Native;
+    stereo::SetCurrentResolution(native ? stereo::Resolution::Mode : stereo::Resolution::Native);
+    StereoSettingChanged(native ? "resolution of the display mode" : "native resolution");
 }
 
 void RequestQuit() {

@@ -1,6 +1,6 @@
 #include "platform/device/sdl/driver_keys.h"
 
-#include "platform/stereo/output_resolution.h"
+#include "platform/device/input.h"
 
 namespace ov::sdl {
 
@@ -17,25 +17,22 @@ stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable, int s
     return mode;
 }
 
-std::string ApplyDriverKey(DriverKey key, bool quadBufferAvailable, int screenWidth, int screenHeight) {
+void ApplyDriverKey(DriverKey key, bool quadBufferAvailable, int screenWidth, int screenHeight) {
     switch (key) {
-    case DriverKey::NextMode: {
-        stereo::Mode next = NextShowableMode(stereo::CurrentMode(), quadBufferAvailable, screenWidth, screenHeight);
-        stereo::SetCurrentMode(next);
-        return stereo::ModeName(next);
-    }
+    case DriverKey::NextMode:
+        input::StepStereoMode([=](stereo::Mode current) {
+            return NextShowableMode(current, quadBufferAvailable, screenWidth, screenHeight);
+        });
+        break;
     case DriverKey::SwapEyes:
-        stereo::SetEyesSwapped(!stereo::EyesSwapped());
-        return stereo::EyesSwapped() ? "eyes swapped" : "eyes not swapped";
-    case DriverKey::SwitchResolution: {
-        const bool native = stereo::CurrentResolution() == stereo::Resolution::Native;
-        stereo::SetCurrentResolution(native ? stereo::Resolution::Mode : stereo::Resolution::Native);
-        return native ? "resolution of the display mode" : "native resolution";
-    }
+        input::ExchangeEyes();
+        break;
+    case DriverKey::SwitchResolution:
+        input::SwitchResolution();
+        break;
     case DriverKey::None:
         break;
     }
-    return std::string();
 }
 
 }  // namespace ov::sdl

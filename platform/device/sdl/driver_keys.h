@@ -4,8 +4,6 @@
 #ifndef PLATFORM_DEVICE_SDL_DRIVER_KEYS_H
 #define PLATFORM_DEVICE_SDL_DRIVER_KEYS_H
 
-#include <string>
-
 #include "platform/device/sdl/key_map.h"
 #include "platform/stereo/stereo.h"
 
@@ -16,8 +14,8 @@ namespace ov::sdl {
 // own sizes.
 stereo::Mode NextShowableMode(stereo::Mode mode, bool quadBufferAvailable, int screenWidth, int screenHeight);
 
-// Applies the key to the stereo settings; returns the text to show.
-std::string ApplyDriverKey(DriverKey key, bool quadBufferAvailable, int screenWidth, int screenHeight);
+// Asks the layer for the key's change of the stereo settings.
+void ApplyDriverKey(DriverKey key, bool quadBufferAvailable, int screenWidth, int screenHeight);
 
 }  // namespace ov::sdl
 

@@ -56,7 +56,7 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
         if (driver != DriverKey::None) {
             takenKey_ = sym;
             if (key.repeat) return false;
-            input::StereoSettingChanged(ApplyDriverKey(driver, quad_.available(), width_, height_));
+            ApplyDriverKey(driver, quad_.available(), width_, height_);
             return true;
         }
     } else if (sym == takenKey_) {

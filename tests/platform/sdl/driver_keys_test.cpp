@@ -8,6 +8,7 @@
 #include "platform/device/sdl/key_map.h"
 #include "platform/stereo/output_resolution.h"
 #include "platform/stereo/stereo.h"
+#include "platform/user/screen_frame.h"
 
 namespace {
 
@@ -74,19 +75,32 @@ TEST(DriverKeys, NextModeVisitsEveryShowableModeAndSkipsTheRest) {
     EXPECT_EQ(ov::sdl::NextShowableMode(Mode::FrameSequential, false, 1280, 1470), Mode::FramePacking);
 }
 
+// The layer makes each change and names it on screen.
 TEST(DriverKeys, ChangeTheSettingsAndNameTheChange) {
     setenv("OCULVIEW_STEREO", "checkerboard", 1);
     unsetenv("OCULVIEW_SWAP_EYES");
     ov::stereo::ReloadSettings();
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::NextMode, false, 1920, 1080), "frame-sequential");
-    EXPECT_EQ(ov::stereo::CurrentMode(), Mode::FrameSequential);
-    // frame-packing is passed over on this screen, quad-buffer without a
-    // stereo visual.
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::NextMode, false, 1920, 1080), "anaglyph-green-magenta");
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwapEyes, false, 1920, 1080), "eyes swapped");
-    EXPECT_TRUE(ov::stereo::EyesSwapped());
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwapEyes, false, 1920, 1080), "eyes not swapped");
-    EXPECT_FALSE(ov::stereo::EyesSwapped());
+    const struct {
+        DriverKey key;
+        Mode mode;
+        bool swapped;
+        const char* label;
+    } steps[] = {
+        {DriverKey::NextMode, Mode::FrameSequential, false, "frame-sequential"},
+        // frame-packing is passed over on this screen, quad-buffer without a
+        // stereo visual.
+        {DriverKey::NextMode, Mode::AnaglyphGreenMagenta, false, "anaglyph-green-magenta"},
+        {DriverKey::SwapEyes, Mode::AnaglyphGreenMagenta, true, "eyes swapped"},
+        {DriverKey::SwapEyes, Mode::AnaglyphGreenMagenta, false, "eyes not swapped"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        ov::sdl::ApplyDriverKey(step.key, false, 1920, 1080);
+        EXPECT_EQ(ov::stereo::CurrentMode(), step.mode);
+        EXPECT_EQ(ov::stereo::EyesSwapped(), step.swapped);
+        EXPECT_EQ(ov::user::BuildFrame()->label, step.label);
+    }
+    ov::user::ResetScreenFrameForTesting();
     unsetenv("OCULVIEW_STEREO");
     ov::stereo::ReloadSettings();
 }
@@ -95,11 +109,13 @@ TEST(DriverKeys, SwitchTheOutputResolutionBothWays) {
     unsetenv("OCULVIEW_RESOLUTION");
     ov::stereo::ReloadResolution();
     ASSERT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Native);
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwitchResolution, false, 1920, 1080),
-              "resolution of the display mode");
+    ov::sdl::ApplyDriverKey(DriverKey::SwitchResolution, false, 1920, 1080);
     EXPECT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Mode);
-    EXPECT_EQ(ov::sdl::ApplyDriverKey(DriverKey::SwitchResolution, false, 1920, 1080), "native resolution");
+    EXPECT_EQ(ov::user::BuildFrame()->label, "resolution of the display mode");
+    ov::sdl::ApplyDriverKey(DriverKey::SwitchResolution, false, 1920, 1080);
     EXPECT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Native);
+    EXPECT_EQ(ov::user::BuildFrame()->label, "native resolution");
+    ov::user::ResetScreenFrameForTesting();
     // The setting's name in any case.
     setenv("OCULVIEW_RESOLUTION", "MODE", 1);
     ov::stereo::ReloadResolution();
