@@ -131,18 +131,38 @@ void Resample(const Pixmap& src, const RECT& from, Pixmap& dst, const Span& to, 
     const int readFirst = xs.first.front();
     const int readEnd = xs.first.back() + xs.count.back();
     const int chunks = (clip.bottom - clip.top + kChunkRows - 1) / kChunkRows;
+    auto sourceRows = [&](int chunk, int* r0, int* r1) {
+        const int i0 = chunk * kChunkRows, i1 = std::min(i0 + kChunkRows, clip.bottom - clip.top);
+        *r0 = *r1 = ys.first[size_t(i0)];
+        for (int i = i0; i < i1; ++i) *r1 = std::max(*r1, ys.first[size_t(i)] + ys.count[size_t(i)]);
+    };
+    // Each band's buffers are taken here: the workers take nothing from the
+    // C heap.
+    int mostRows = 0;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        int r0, r1;
+        sourceRows(chunk, &r0, &r1);
+        mostRows = std::max(mostRows, r1 - r0);
+    }
+    struct Buffers {
+        std::vector<F4> source, across, sum;
+    };
+    std::vector<Buffers> buffers(size_t(std::min(kMostBands, chunks)));
+    for (Buffers& b : buffers) {
+        b.source.resize(size_t(readEnd - readFirst));
+        b.across.resize(size_t(mostRows) * size_t(columns));
+        b.sum.resize(size_t(columns));
+    }
 
-    RunInBands(chunks, 1, [&](int firstChunk, int endChunk) {
-        std::vector<F4> source(size_t(readEnd - readFirst));
-        std::vector<F4> across;
-        std::vector<F4> sum(static_cast<size_t>(columns));
+    RunInBands(chunks, 1, [&](int band, int firstChunk, int endChunk) {
+        std::vector<F4>& source = buffers[size_t(band)].source;
+        std::vector<F4>& across = buffers[size_t(band)].across;
+        std::vector<F4>& sum = buffers[size_t(band)].sum;
         for (int chunk = firstChunk; chunk < endChunk; ++chunk) {
             const int i0 = chunk * kChunkRows;
             const int i1 = std::min(i0 + kChunkRows, clip.bottom - clip.top);
-            const int r0 = ys.first[size_t(i0)];
-            int r1 = r0;
-            for (int i = i0; i < i1; ++i) r1 = std::max(r1, ys.first[size_t(i)] + ys.count[size_t(i)]);
-            across.resize(size_t(r1 - r0) * size_t(columns));
+            int r0, r1;
+            sourceRows(chunk, &r0, &r1);
             // Across first: each source row the chunk needs, filtered once.
             for (int r = r0; r < r1; ++r) {
                 ReadRow(src, r, readFirst, readEnd, source.data());

@@ -14,7 +14,7 @@ namespace {
 
 // More cores than this gain little on memory-bound work, and these
 // machines are shared.
-constexpr int kMostWorkers = 3;  // and the caller
+constexpr int kMostWorkers = kMostBands - 1;  // and the caller
 // The bands' work is loops over pixels and system calls.
 constexpr size_t kWorkerStack = size_t(256) << 10;
 
@@ -126,21 +126,25 @@ thread_local bool tInBand = false;
 }  // namespace
 
 void RunInBands(int count, int leastPerBand, const std::function<void(int first, int end)>& work) {
+    RunInBands(count, leastPerBand, [&work](int, int first, int end) { work(first, end); });
+}
+
+void RunInBands(int count, int leastPerBand, const std::function<void(int band, int first, int end)>& work) {
     if (count <= 0) return;
     static const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     const int fit = std::max(1, count / std::max(1, leastPerBand));
     const int wanted = std::min({cores, kMostWorkers + 1, fit});
     // A band's own work is never shared out again.
     if (wanted == 1 || tInBand) {
-        work(0, count);
+        work(0, 0, count);
         return;
     }
     const bool shared = ThePool().Run(wanted, [&](int i, int bands) {
         tInBand = true;
-        work(int(int64_t(count) * i / bands), int(int64_t(count) * (i + 1) / bands));
+        work(i, int(int64_t(count) * i / bands), int(int64_t(count) * (i + 1) / bands));
         tInBand = false;
     });
-    if (!shared) work(0, count);
+    if (!shared) work(0, 0, count);
 }
 
 int PoolWorkers() { return ThePool().Started(); }

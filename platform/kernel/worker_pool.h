@@ -20,6 +20,14 @@ namespace ov {
 // arena of its own, 64 MiB of address space.
 void RunInBands(int count, int leastPerBand, const std::function<void(int first, int end)>& work);
 
+// The most bands a call makes.
+constexpr int kMostBands = 4;
+
+// As above, with each band's number in [0, kMostBands), different for each
+// band of a call: work that needs memory of its own for each band takes it
+// from the C heap beforehand, kMostBands of it, and hands band n the nth.
+void RunInBands(int count, int leastPerBand, const std::function<void(int band, int first, int end)>& work);
+
 // Workers started so far: work too small to be worth starting them for can
 // still be shared out once they run.
 int PoolWorkers();

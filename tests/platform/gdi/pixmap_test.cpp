@@ -13,6 +13,7 @@
 #include "platform/gdi/pixel_format.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/pixmap.h"
+#include "platform/gdi/resample.h"
 #include "support/c_heap.h"
 // A second time on purpose: every declaration of the header stands inside its guard.
 #include "platform/gdi/pixel_heap.h"
@@ -147,6 +148,12 @@ TEST(PixelHeap, APictureSharedOutAmongTheWorkersAddsNoArenaToTheCHeap) {
     // Converted into the display's format and stretched, both in bands.
     ShowPictureOfSize(3840, 1080);
     ShowPictureOfSize(3840, 1080);
+    // An eye's half of a picture resampled onto a panel, in bands too.
+    auto picture = ov::CreatePixmap(3584, 2016, 24);
+    auto panel = ov::CreatePixmap(1920, 1080, 32);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ov::Resample(*picture, RECT{0, 0, 3584, 2016}, *panel, ov::Span{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1080});
     EXPECT_EQ(ovtest::CHeapArenas(), arenas);
 }
 

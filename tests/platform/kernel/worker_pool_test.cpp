@@ -72,6 +72,23 @@ TEST(RunInBands, TheSameFewWorkersServeEveryCallAndTakeNothingFromTheCHeap) {
     }
 }
 
+TEST(RunInBands, EachBandOfACallHasANumberOfItsOwn) {
+    for (int count : {1, 100, 1080, 100000}) {
+        std::atomic<int> taken[ov::kMostBands] = {};
+        std::atomic<int> covered{0}, outside{0};
+        ov::RunInBands(count, 100, [&](int band, int first, int end) {
+            if (band < 0 || band >= ov::kMostBands)
+                ++outside;
+            else
+                ++taken[band];
+            covered += end - first;
+        });
+        EXPECT_EQ(outside.load(), 0) << count;
+        EXPECT_EQ(covered.load(), count);
+        for (const auto& times : taken) EXPECT_LE(times.load(), 1) << count << " items: a number given twice";
+    }
+}
+
 TEST(RunInBands, BandsOfTwoCallersAtOnceAreEachDoneOnce) {
     // A picture converted on one thread while another searches a folder; a
     // band that asks for bands of its own does them itself.
