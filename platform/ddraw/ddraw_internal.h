@@ -1,4 +1,5 @@
-// The DirectDraw state the layer's frame is made of.
+// The DirectDraw state the screen's frame is made of, for ddraw/ itself (USER
+// is handed the stereo chain's calls while it holds the display) and tests.
 #ifndef PLATFORM_DDRAW_DDRAW_INTERNAL_H
 #define PLATFORM_DDRAW_DDRAW_INTERNAL_H
 

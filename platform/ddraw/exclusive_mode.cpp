@@ -19,6 +19,7 @@ bool g_exitHandlerInstalled = false;
 uint64_t g_pairVersion = 1;
 
 void RestoreDesktop() {
+    user::SetExclusiveDisplay(nullptr);
     ClearDisplayModeState();
     user::InvalidateAllWindows();
     TraceEvent("display-restored");
@@ -39,7 +40,9 @@ void RestoreAtExit(int, void*) {
 DirectDrawObject* ExclusiveOwner() { return g_owner; }
 
 void BeginExclusiveMode(DirectDrawObject* owner) {
+    static const user::ExclusiveDisplay kStereoChain{GetStereoPair, ShareStereoPair};
     g_owner = owner;
+    user::SetExclusiveDisplay(&kStereoChain);
     if (!g_exitHandlerInstalled) {
         g_exitHandlerInstalled = true;
         on_exit(RestoreAtExit, nullptr);

@@ -1,6 +1,5 @@
 #include "platform/user/screen_frame.h"
 
-#include "platform/ddraw/ddraw_internal.h"
 #include "platform/device/device.h"
 #include "platform/device/screen_mode.h"
 #include "platform/stereo/output_resolution.h"
@@ -23,6 +22,9 @@ struct State {
     uint64_t presentedVersion = 0;
 };
 
+// Kept apart from the state tests reset: it is DirectDraw's to set.
+const ExclusiveDisplay* g_exclusive = nullptr;
+
 // Never destroyed: exit handlers restore the desktop after static
 // destructors have run.
 State& TheState() {
@@ -39,6 +41,8 @@ std::shared_ptr<const Pixmap> Paint(const WindowView& view) {
 }
 
 }  // namespace
+
+void SetExclusiveDisplay(const ExclusiveDisplay* display) { g_exclusive = display; }
 
 void ScreenChanged() { TheState().changed = true; }
 
@@ -57,7 +61,8 @@ uint64_t NextScreenChange() {
 std::shared_ptr<const Frame> BuildFrame() {
     State& state = TheState();
     auto frame = std::make_shared<Frame>();
-    frame->exclusive = ddraw::InExclusiveMode();
+    const ExclusiveDisplay* display = g_exclusive;
+    frame->exclusive = display != nullptr;
     const ScreenMode view = CurrentScreenMode();
     frame->viewWidth = view.width;
     frame->viewHeight = view.height;
@@ -65,11 +70,11 @@ std::shared_ptr<const Frame> BuildFrame() {
     const Pixmap* front = nullptr;
     const Pixmap* back = nullptr;
     uint64_t version = 0;
-    if (frame->exclusive && ddraw::GetStereoPair(&front, &back, &version) && front && back) {
+    if (display && display->pair(&front, &back, &version) && front && back) {
         if (!state.left || version != state.eyesVersion || front != state.source) {
             // Shared, not copied: the surfaces move to fresh storage when
             // next written while a frame holds these.
-            if (!ddraw::ShareStereoPair(&state.left, &state.right)) state.left.reset();
+            if (!display->share(&state.left, &state.right)) state.left.reset();
             state.eyesVersion = version;
             state.source = front;
         }

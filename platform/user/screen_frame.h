@@ -12,6 +12,18 @@
 
 namespace ov::user {
 
+// What the display shows while a program holds it exclusively: DirectDraw's
+// stereo chain, whose calls it sets here for that time (null: the desktop).
+struct ExclusiveDisplay {
+    // The chain's surfaces (front: left eye); false while there is none.
+    // `version` changes whenever their pixels do.
+    bool (*pair)(const Pixmap** front, const Pixmap** back, uint64_t* version);
+    // Their pixels as a frame is to show them, shared until a surface is
+    // next written; null pixmaps when out of memory.
+    bool (*share)(std::shared_ptr<const Pixmap>* front, std::shared_ptr<const Pixmap>* back);
+};
+void SetExclusiveDisplay(const ExclusiveDisplay* display);
+
 // Something on screen changed; the next frame shows it.
 void ScreenChanged();
 
