@@ -39,6 +39,9 @@ void ActivateApp(bool active);
 // show), the eyes exchanged, and the other output resolution (the screen's
 // own or the display mode's).
 void StepStereoMode(const std::function<stereo::Mode(stereo::Mode current)>& next);
+// The mode and eye swap the stereo driver remembered from an earlier run,
+// put in place before anything is shown.
+void RecallStereoSettings(const stereo::Settings& settings);
 void ExchangeEyes();
 void SwitchResolution();
 

@@ -40,12 +40,22 @@ Mode CurrentMode();
 void SetCurrentMode(Mode mode);
 bool EyesSwapped();
 void SetEyesSwapped(bool swapped);
+
+// All the settings the stereo driver's keys change, at once.
+struct Settings {
+    Mode mode = Mode::Anaglyph;
+    bool swapped = false;
+};
+Settings CurrentSettings();
+void SetSettings(const Settings& settings);
 // Reads OCULVIEW_STEREO and OCULVIEW_SWAP_EYES again (tests). An unknown
 // mode name ends the process with status 2 and a one-line message, as at
 // the first use of the settings.
 void ReloadSettings();
-// The mode after `mode` in the list, wrapping (the driver's next-mode key).
+// The mode after `mode` in the list, wrapping (the driver's next-mode key),
+// and the one before it.
 Mode NextMode(Mode mode);
+Mode PreviousMode(Mode mode);
 
 // The natural frame of a mode for eyes of width x height (a full
 // side-by-side frame is twice as wide, and so on).

@@ -37,13 +37,13 @@ constexpr ModeEntry kModes[] = {
     {Mode::None, "none"},
 };
 
-struct Settings {
+struct Loaded {
     bool loaded = false;
     Mode mode = Mode::Anaglyph;
     bool swapped = false;
 };
 
-Settings g_settings;
+Loaded g_settings;
 
 bool SameName(const char* a, const char* b) {
     for (;; ++a, ++b) {
@@ -69,7 +69,7 @@ void Load() {
     g_settings.swapped = swap && std::strcmp(swap, "1") == 0;
 }
 
-const Settings& Current() {
+const Loaded& Current() {
     if (!g_settings.loaded) Load();
     return g_settings;
 }
@@ -117,12 +117,28 @@ void SetEyesSwapped(bool swapped) {
     g_settings.swapped = swapped;
 }
 
+Settings CurrentSettings() { return Settings{Current().mode, Current().swapped}; }
+
+void SetSettings(const Settings& settings) {
+    Current();
+    g_settings.mode = settings.mode;
+    g_settings.swapped = settings.swapped;
+}
+
 void ReloadSettings() { Load(); }
 
 Mode NextMode(Mode mode) {
     const size_t count = sizeof(kModes) / sizeof(kModes[0]);
     for (size_t i = 0; i < count; ++i) {
         if (kModes[i].mode == mode) return kModes[(i + 1) % count].mode;
+    }
+    return Mode::Anaglyph;
+}
+
+Mode PreviousMode(Mode mode) {
+    const size_t count = sizeof(kModes) / sizeof(kModes[0]);
+    for (size_t i = 0; i < count; ++i) {
+        if (kModes[i].mode == mode) return kModes[(i + count - 1) % count].mode;
     }
     return Mode::Anaglyph;
 }

@@ -199,6 +199,8 @@ void StepStereoMode(const std::function<stereo::Mode(stereo::Mode current)>& nex
     StereoSettingChanged(stereo::ModeName(mode));
 }
 
+void RecallStereoSettings(const stereo::Settings& settings) { stereo::SetSettings(settings); }
+
 void ExchangeEyes() {
     stereo::SetEyesSwapped(!stereo::EyesSwapped());
     StereoSettingChanged(stereo::EyesSwapped() ? "eyes swapped" : "eyes not swapped");

@@ -326,7 +326,7 @@ TEST(SdlScreen, UnderAPanelOfTheWindowManagerTheWindowIsFullScreenAndStaysSo) {
     for (int stage = 0; stage < 3; ++stage) {
         SCOPED_TRACE(stage);
         if (stage == 1) {
-            ASSERT_TRUE(server.xdotool({"key", "ctrl+alt+m"}));
+            ASSERT_TRUE(server.xdotool({"key", "ctrl+alt+m", "ctrl+alt+m"}));
         } else if (stage == 2) {
             ASSERT_TRUE(server.xdotool({"key", "Delete"}));
             ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();

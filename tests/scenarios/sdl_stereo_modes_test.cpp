@@ -1,6 +1,7 @@
 // The stereo driver's keys and the alternating output, on a real X screen.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "scenarios/sdl_xvfb.h"
@@ -55,6 +56,7 @@ TEST(SdlStereoModes, DriverKeysStepTheModeAndSwapTheEyesNamingEachChange) {
     const Image anaglyph = HeadlessFirstPicture("anaglyph", false, "mode");
     const Image color = HeadlessFirstPicture("anaglyph-color", false, "mode");
     const Image colorSwapped = HeadlessFirstPicture("anaglyph-color", true, "mode");
+    const Image anaglyphSwapped = HeadlessFirstPicture("anaglyph", true, "mode");
     ASSERT_FALSE(Close(Compare(anaglyph, color))) << "the modes must look different for this test";
     ASSERT_FALSE(Close(Compare(color, colorSwapped)));
 
@@ -68,25 +70,33 @@ TEST(SdlStereoModes, DriverKeysStepTheModeAndSwapTheEyesNamingEachChange) {
     ASSERT_TRUE(Close(d)) << d.describe();
     const int presents = viewer.count("present");
 
+    // A mode key first names the mode in use; pressed again while the name
+    // shows, it steps.
     const struct {
-        const char* keys;
+        std::vector<std::string> keys;
         const Image* then;
-    } changes[] = {{"ctrl+alt+m", &color}, {"ctrl+alt+s", &colorSwapped}};
+    } changes[] = {{{"ctrl+alt+m"}, &anaglyph},
+                   {{"ctrl+alt+m", "ctrl+alt+m"}, &color},
+                   {{"ctrl+alt+s"}, &colorSwapped},
+                   {{"ctrl+alt+shift+m", "ctrl+alt+shift+m"}, &anaglyphSwapped}};
     for (const auto& change : changes) {
-        SCOPED_TRACE(change.keys);
-        ASSERT_TRUE(server.xdotool({"key", change.keys}));
+        SCOPED_TRACE(change.keys.back() + " x" + std::to_string(change.keys.size()));
+        std::vector<std::string> command = {"key"};
+        command.insert(command.end(), change.keys.begin(), change.keys.end());
+        ASSERT_TRUE(server.xdotool(command));
         // The label scales with the output: the picture below it is compared
         // while it is still in sight.
         Image shot;
         const Image below = Crop(*change.then, 0, 100, change.then->width, change.then->height);
+        // Where the picture stays as it was, only the name shows the key was taken.
         for (int tries = 0; tries < 40; ++tries) {
             ASSERT_TRUE(server.screenshot(real.work("label.png"), &shot));
             d = Compare(Crop(shot, 0, 100, shot.width, shot.height), below);
-            if (Close(d)) break;
+            if (Close(d) && Compare(Corner(shot), Corner(*change.then)).meanError > 3.0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_TRUE(Close(d)) << d.describe();
-        EXPECT_GT(Compare(Corner(shot), Corner(*change.then)).meanError, 3.0) << "the change is named in the corner";
+        EXPECT_GT(Compare(Corner(shot), Corner(*change.then)).meanError, 3.0) << "the mode is named in the corner";
         // Two seconds later the name is gone and the corner is picture again.
         std::this_thread::sleep_for(std::chrono::milliseconds(2300));
         ASSERT_TRUE(server.screenshot(real.work("after.png"), &shot));
@@ -131,6 +141,54 @@ TEST(SdlStereoModes, FrameSequentialShowsOneEyeAtATimeAndBothInTurn) {
     EXPECT_GT(rights, 0);
     ASSERT_TRUE(server.xdotool({"key", "Escape"}));
     EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+}
+
+TEST(SdlStereoModes, TheModeChosenIsRememberedForTheNextRunUnlessTheRunNamesOne) {
+    if (XvfbMissing()) GTEST_SKIP() << "Xvfb is not installed";
+    const Image anaglyph = HeadlessFirstPicture("anaglyph", false);
+    const Image color = HeadlessFirstPicture("anaglyph-color", false);
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    // One user's configuration folder for every run.
+    Scenario real;
+    MakeSamples(real);
+    const std::string memory = real.work("config-home") + "/oculview/stereo";
+    {
+        Viewer first(server, real, {});
+        ASSERT_TRUE(first.waitFor("present")) << first.describe();
+        ASSERT_TRUE(server.xdotool({"key", "ctrl+alt+m", "ctrl+alt+m"}));
+        for (int i = 0; i < 100 && ReadFile(memory).find("anaglyph-color") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+        ASSERT_EQ(first.waitExit(), 0) << first.describe();
+    }
+    EXPECT_NE(ReadFile(memory).find("mode=anaglyph-color"), std::string::npos) << ReadFile(memory);
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> env;
+        const char* file;  // written before the run; null: as the last run left it
+        const Image* shown;
+        const char* said;  // on standard error
+    } runs[] = {
+        {"recalled", {}, nullptr, &color, ""},
+        {"named for the run", {{"OCULVIEW_STEREO", "anaglyph"}}, nullptr, &anaglyph, ""},
+        {"broken", {}, "mode=anaglyph-colour\n", &anaglyph, "ignoring the remembered stereo settings"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        if (run.file) std::ofstream(memory) << run.file;
+        Viewer viewer(server, real, {}, run.env);
+        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+        Difference d = ScreenMatches(server, *run.shown, real.work("run.png"));
+        EXPECT_TRUE(Close(d)) << d.describe();
+        ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+        ASSERT_EQ(viewer.waitExit(), 0) << viewer.describe();
+        if (*run.said) {
+            EXPECT_NE(viewer.stdErr().find(run.said), std::string::npos) << viewer.stdErr();
+        } else {
+            EXPECT_EQ(viewer.stdErr(), "");
+        }
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ UINT VirtualKeyFromSdl(SDL_Keycode key) {
 
 DriverKey DriverKeyOf(SDL_Keycode key, Uint16 modifiers) {
     if (!(modifiers & KMOD_CTRL) || !(modifiers & KMOD_ALT)) return DriverKey::None;
-    if (key == SDLK_m) return DriverKey::NextMode;
+    if (key == SDLK_m) return (modifiers & KMOD_SHIFT) ? DriverKey::PreviousMode : DriverKey::NextMode;
     if (key == SDLK_s) return DriverKey::SwapEyes;
     if (key == SDLK_r) return DriverKey::SwitchResolution;
     return DriverKey::None;

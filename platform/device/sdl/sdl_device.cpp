@@ -7,10 +7,12 @@
 #include <vector>
 #include <set>
 
+#include "platform/device/device_makers.h"
 #include "platform/device/frame_render.h"
+#include "platform/device/input.h"
 #include "platform/device/sdl/driver_keys.h"
 #include "platform/device/sdl/signal_wake.h"
-#include "platform/device/device_makers.h"
+#include "platform/device/sdl/stereo_memory.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/stereo/stereo.h"
 
@@ -65,6 +67,18 @@ void KeepOffAMissingSessionBus() {
 
 }  // namespace
 
+void RecallStereoSettings() {
+    // A mode named for this run wins over the one remembered, as does an
+    // eye swap asked for.
+    const char* named = std::getenv("OCULVIEW_STEREO");
+    if (named && *named) return;
+    stereo::Settings settings;
+    if (!RecallStereo(&settings)) return;
+    const char* swap = std::getenv("OCULVIEW_SWAP_EYES");
+    if (swap && *swap) settings.swapped = stereo::EyesSwapped();
+    input::RecallStereoSettings(settings);
+}
+
 }  // namespace ov::sdl
 
 namespace ov {
@@ -73,6 +87,7 @@ std::unique_ptr<Device> CreateSdlDevice(std::string* reason) {
     using namespace sdl;  // its SDL calls go through the loaded library
     // A misspelt stereo mode is refused before any window shows.
     stereo::CurrentMode();
+    sdl::RecallStereoSettings();
     if (!sdl::Library().loaded()) {
         *reason = sdl::Library().error();
         return nullptr;

@@ -16,6 +16,7 @@
 #include "platform/device/device.h"
 #include "platform/device/frame.h"
 #include "platform/device/sdl/beep_tone.h"
+#include "platform/device/sdl/driver_keys.h"
 #include "platform/device/sdl/key_map.h"
 #include "platform/device/sdl/output_layout.h"
 #include "platform/device/sdl/quad_buffer.h"
@@ -27,6 +28,10 @@ namespace ov::sdl {
 // Opens SDL's video on the screen the session names (SDL_VIDEODRIVER, else
 // DISPLAY, else WAYLAND_DISPLAY, else the console); false when there is none.
 bool OpenVideo();
+
+// The stereo settings the driver keys chose in an earlier run, where this
+// run names no mode of its own.
+void RecallStereoSettings();
 
 // True once the process has begun to end and SDL is shut down.
 bool SdlClosed();
@@ -119,6 +124,7 @@ private:
     bool appActive_ = false;
     // Driver keys taken on the way down are also taken on the way up.
     SDL_Keycode takenKey_ = SDLK_UNKNOWN;
+    DriverKeys driverKeys_;
     bool xProbed_ = false;
     int xFd_ = -1;
     BeepTone tone_;

@@ -9,6 +9,7 @@
 #include "platform/device/sdl/driver_keys.h"
 #include "platform/device/sdl/sdl_device.h"
 #include "platform/device/sdl/signal_wake.h"
+#include "platform/device/sdl/stereo_memory.h"
 #include "platform/device/sdl/x_connection.h"
 #include "platform/device/input.h"
 
@@ -56,7 +57,10 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
         if (driver != DriverKey::None) {
             takenKey_ = sym;
             if (key.repeat) return false;
-            ApplyDriverKey(driver, quad_.available(), width_, height_);
+            const stereo::Settings before = stereo::CurrentSettings();
+            driverKeys_.press(driver, now(), quad_.available(), width_, height_);
+            const stereo::Settings after = stereo::CurrentSettings();
+            if (after.mode != before.mode || after.swapped != before.swapped) RememberStereo(after);
             return true;
         }
     } else if (sym == takenKey_) {

@@ -75,27 +75,38 @@ TEST(DriverKeys, NextModeVisitsEveryShowableModeAndSkipsTheRest) {
     EXPECT_EQ(ov::sdl::NextShowableMode(Mode::FrameSequential, false, 1280, 1470), Mode::FramePacking);
 }
 
-// The layer makes each change and names it on screen.
+// The layer makes each change and names it on screen. A mode key first
+// names the mode in use, and steps while that name is in sight.
 TEST(DriverKeys, ChangeTheSettingsAndNameTheChange) {
     setenv("OCULVIEW_STEREO", "checkerboard", 1);
     unsetenv("OCULVIEW_SWAP_EYES");
     ov::stereo::ReloadSettings();
+    ov::sdl::DriverKeys keys;
+    const uint64_t shown = ov::sdl::DriverKeys::kNameShownMs;
     const struct {
         DriverKey key;
+        uint64_t at;
         Mode mode;
         bool swapped;
         const char* label;
     } steps[] = {
-        {DriverKey::NextMode, Mode::FrameSequential, false, "frame-sequential"},
+        {DriverKey::NextMode, 10000, Mode::Checkerboard, false, "checkerboard"},  // where it stands
+        {DriverKey::NextMode, 10000 + shown - 1, Mode::FrameSequential, false, "frame-sequential"},
         // frame-packing is passed over on this screen, quad-buffer without a
         // stereo visual.
-        {DriverKey::NextMode, Mode::AnaglyphGreenMagenta, false, "anaglyph-green-magenta"},
-        {DriverKey::SwapEyes, Mode::AnaglyphGreenMagenta, true, "eyes swapped"},
-        {DriverKey::SwapEyes, Mode::AnaglyphGreenMagenta, false, "eyes not swapped"},
+        {DriverKey::NextMode, 10000 + 2 * shown - 2, Mode::AnaglyphGreenMagenta, false, "anaglyph-green-magenta"},
+        {DriverKey::PreviousMode, 10000 + 2 * shown, Mode::FrameSequential, false, "frame-sequential"},
+        // Once the name is gone, the next press names the mode again.
+        {DriverKey::PreviousMode, 10000 + 3 * shown, Mode::FrameSequential, false, "frame-sequential"},
+        {DriverKey::PreviousMode, 10000 + 3 * shown + 5, Mode::Checkerboard, false, "checkerboard"},
+        // Another key's name in between: the mode is named first again.
+        {DriverKey::SwapEyes, 10000 + 3 * shown + 10, Mode::Checkerboard, true, "eyes swapped"},
+        {DriverKey::NextMode, 10000 + 3 * shown + 20, Mode::Checkerboard, true, "checkerboard"},
+        {DriverKey::SwapEyes, 10000 + 3 * shown + 30, Mode::Checkerboard, false, "eyes not swapped"},
     };
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.label);
-        ov::sdl::ApplyDriverKey(step.key, false, 1920, 1080);
+        SCOPED_TRACE(step.at);
+        keys.press(step.key, step.at, false, 1920, 1080);
         EXPECT_EQ(ov::stereo::CurrentMode(), step.mode);
         EXPECT_EQ(ov::stereo::EyesSwapped(), step.swapped);
         EXPECT_EQ(ov::user::BuildFrame()->label, step.label);
@@ -105,14 +116,27 @@ TEST(DriverKeys, ChangeTheSettingsAndNameTheChange) {
     ov::stereo::ReloadSettings();
 }
 
+TEST(DriverKeys, PreviousModeUndoesNextModeEverywhere) {
+    for (bool quad : {false, true}) {
+        Mode mode = Mode::Anaglyph;
+        for (int i = 0; i < 20; ++i) {
+            const Mode next = ov::sdl::StepShowableMode(mode, +1, quad, 1920, 1080);
+            EXPECT_EQ(ov::sdl::StepShowableMode(next, -1, quad, 1920, 1080), mode) << ov::stereo::ModeName(next);
+            mode = next;
+        }
+    }
+    EXPECT_EQ(ov::sdl::DriverKeyOf(SDLK_m, KMOD_LCTRL | KMOD_LALT | KMOD_LSHIFT), DriverKey::PreviousMode);
+}
+
 TEST(DriverKeys, SwitchTheOutputResolutionBothWays) {
     unsetenv("OCULVIEW_RESOLUTION");
     ov::stereo::ReloadResolution();
     ASSERT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Native);
-    ov::sdl::ApplyDriverKey(DriverKey::SwitchResolution, false, 1920, 1080);
+    ov::sdl::DriverKeys keys;
+    keys.press(DriverKey::SwitchResolution, 0, false, 1920, 1080);
     EXPECT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Mode);
     EXPECT_EQ(ov::user::BuildFrame()->label, "resolution of the display mode");
-    ov::sdl::ApplyDriverKey(DriverKey::SwitchResolution, false, 1920, 1080);
+    keys.press(DriverKey::SwitchResolution, 1, false, 1920, 1080);
     EXPECT_EQ(ov::stereo::CurrentResolution(), ov::stereo::Resolution::Native);
     EXPECT_EQ(ov::user::BuildFrame()->label, "native resolution");
     ov::user::ResetScreenFrameForTesting();
