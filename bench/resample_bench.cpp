@@ -3,7 +3,8 @@
 // camera's 3648 x 2736 eye onto 1920 x 1080. The target is 15 ms for the
 // first on four cores. The quality rows print the PSNR of a 3648 x 2736 eye
 // shrunk onto 1920 x 1080 against ImageMagick's -resize of the same eye
-// (target 35 dB).
+// (target 35 dB). Where pixman is found, its separable convolution does the
+// first job beside ours, on one core and in bands on the same worker pool.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,10 +15,15 @@
 #include <string>
 #include <vector>
 
+#ifdef OCULVIEW_HAVE_PIXMAN
+#include <pixman.h>
+#endif
+
 #include "bench/run_quietly.h"
 #include "platform/gdi/pixel_heap.h"
 #include "platform/gdi/pixmap.h"
 #include "platform/gdi/resample.h"
+#include "platform/kernel/worker_pool.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 
@@ -61,6 +67,57 @@ void BM_CameraEye3648x2736To1920x1080(benchmark::State& state) {
         ov::Resample(*eye, RECT{0, 0, 3648, 2736}, *out, ov::Span{240, 0, 1680, 1080}, RECT{0, 0, 1920, 1080});
 }
 BENCHMARK(BM_CameraEye3648x2736To1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef OCULVIEW_HAVE_PIXMAN
+// The same eyes through pixman: Catmull-Rom reconstruction sampled at each
+// pixel, as ours when enlarging.
+void PixmanBothEyes(benchmark::State& state, bool banded) {
+    static std::unique_ptr<ov::Pixmap> eyes[2] = {ov::CreatePixmap(3584, 2016, 32), ov::CreatePixmap(3584, 2016, 32)};
+    static std::unique_ptr<ov::Pixmap> out = ov::CreatePixmap(3840, 2160, 32);
+    for (int e = 0; e < 2; ++e) {
+        std::unique_ptr<ov::Pixmap> photo = Photo(3584, 2016, e * 9);
+        ov::StretchPixmap(*photo, 0, 0, 3584, 2016, *eyes[e], 0, 0, 3584, 2016);
+    }
+    const double sx = 3584.0 / 3840, sy = 2016.0 / 2160;
+    int n = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &n, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy), PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 4, 4);
+    pixman_image_t* sources[2];
+    for (int e = 0; e < 2; ++e) {
+        sources[e] = pixman_image_create_bits(PIXMAN_x8r8g8b8, 3584, 2016, reinterpret_cast<uint32_t*>(eyes[e]->bits),
+                                              int(eyes[e]->stride));
+        pixman_transform_t transform;
+        pixman_transform_init_scale(&transform, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy));
+        pixman_image_set_transform(sources[e], &transform);
+        pixman_image_set_filter(sources[e], PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+    }
+    pixman_image_t* target =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, 3840, 2160, reinterpret_cast<uint32_t*>(out->bits), int(out->stride));
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (pixman_image_t* source : sources) {
+            auto band = [&](int first, int end) {
+                pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, first, 0, 0, 0, first, 3840,
+                                         end - first);
+            };
+            if (banded)
+                ov::RunInBands(2160, 64, band);
+            else
+                band(0, 2160);
+        }
+        best =
+            std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["best_ms"] = best;
+    for (pixman_image_t* source : sources) pixman_image_unref(source);
+    pixman_image_unref(target);
+    free(params);
+}
+BENCHMARK_CAPTURE(PixmanBothEyes, one_core, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(PixmanBothEyes, worker_pool, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 // Against ImageMagick: the eye written as a 24-bit BMP, resized by
 // `convert -resize 1440x1080!`, and compared with ours.

@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "platform/gdi/pixel_format.h"
+#include "platform/gdi/resample_rows.h"
 #include "platform/kernel/worker_pool.h"
 
 namespace ov {
 namespace {
-
-typedef float F4 __attribute__((vector_size(16)));
-
 constexpr double kLobes = 3;
 // Output rows filtered together: their source rows are filtered across
 // once, into a buffer that stays in the cache.
-constexpr int kChunkRows = 16;
+constexpr int kChunkRows = 8;
 
 double Lanczos(double x) {
     x = std::fabs(x);
@@ -26,68 +24,87 @@ double Lanczos(double x) {
     return kLobes * std::sin(px) * std::sin(px / kLobes) / (px * px);
 }
 
+// Catmull-Rom: as sharp as Lanczos when enlarging, with four taps instead
+// of six.
+double Cubic(double x) {
+    x = std::fabs(x);
+    if (x < 1) return (1.5 * x - 2.5) * x * x + 1;
+    if (x < 2) return ((-0.5 * x + 2.5) * x - 4) * x + 2;
+    return 0;
+}
+
 // For each output pixel of [first, end) along one axis: the first source
-// index it reads, how many, and their weights.
+// index it reads and the weights of the `taps` indexes from there, the
+// same number for every pixel (zeros where a pixel needs fewer), so that
+// the inner loops run a fixed count.
 struct Taps {
+    int taps = 1;
     std::vector<int> first;
-    std::vector<int> count;
-    std::vector<int> offset;  // into weights
-    std::vector<float> weights;
+    std::vector<float> weights;  // taps a pixel
 };
 
 Taps MakeTaps(int from, int fromEnd, double to, double toEnd, int first, int end) {
-    Taps taps;
     const double scale = (fromEnd - from) / (toEnd - to);
+    const bool shrinking = scale > 1;
     const double stretch = std::max(scale, 1.0);
-    const double support = kLobes * stretch;
+    const double support = shrinking ? kLobes * stretch : 2;
+    struct One {
+        int first;
+        std::vector<double> w;
+    };
+    std::vector<One> all;
+    int taps = 1;
     for (int i = first; i < end; ++i) {
         const double centre = from + (i + 0.5 - to) * scale;
-        int lo = int(std::floor(centre - support));
-        int hi = int(std::ceil(centre + support));
-        lo = std::max(lo, from);
-        hi = std::min(hi, fromEnd - 1);
+        int lo = std::max(int(std::floor(centre - support)), from);
+        int hi = std::min(int(std::ceil(centre + support)), fromEnd - 1);
         if (hi < lo) lo = hi = std::clamp(int(centre), from, fromEnd - 1);
-        taps.first.push_back(lo);
-        taps.offset.push_back(int(taps.weights.size()));
+        One one{lo, {}};
         double sum = 0;
-        std::vector<double> w;
         for (int j = lo; j <= hi; ++j) {
-            const double v = Lanczos((j + 0.5 - centre) / stretch);
-            w.push_back(v);
-            sum += v;
+            const double x = (j + 0.5 - centre) / stretch;
+            one.w.push_back(shrinking ? Lanczos(x) : Cubic(x));
+            sum += one.w.back();
         }
-        // Trimmed to the taps that count, so the loops skip the zeros.
-        size_t a = 0, b = w.size();
-        while (a + 1 < b && w[a] == 0) ++a;
-        while (b > a + 1 && w[b - 1] == 0) --b;
-        if (sum == 0) sum = 1;
-        taps.first.back() = lo + int(a);
-        taps.count.push_back(int(b - a));
-        for (size_t k = a; k < b; ++k) taps.weights.push_back(float(w[k] / sum));
+        for (double& w : one.w) w /= sum != 0 ? sum : 1;
+        // Trimmed to the taps that count.
+        while (one.w.size() > 1 && one.w.front() == 0) {
+            one.w.erase(one.w.begin());
+            ++one.first;
+        }
+        while (one.w.size() > 1 && one.w.back() == 0) one.w.pop_back();
+        taps = std::max(taps, int(one.w.size()));
+        all.push_back(std::move(one));
     }
-    return taps;
+    Taps result;
+    result.taps = taps = std::min(taps, fromEnd - from);
+    for (One& one : all) {
+        // Kept inside the source by moving the start back, zeros in front.
+        const int start = std::max(from, std::min(one.first, fromEnd - taps));
+        result.first.push_back(start);
+        for (int t = 0; t < taps; ++t) {
+            const int j = start + t - one.first;
+            result.weights.push_back(j >= 0 && j < int(one.w.size()) ? float(one.w[size_t(j)]) : 0.f);
+        }
+    }
+    return result;
 }
 
-// One source row as floats (B, G, R, 0) for columns [first, end).
-void ReadRow(const Pixmap& src, int y, int first, int end, F4* out) {
+// One source row as floats (B, G, R, 0 a pixel) for columns [first, end).
+void ReadRow(const Pixmap& src, int y, int first, int end, float* out) {
     const uint8_t* row = src.row(y);
     if (src.bpp == 24) {
-        for (int x = first; x < end; ++x) {
-            const uint8_t* p = row + size_t(x) * 3;
-            out[x - first] = F4{float(p[0]), float(p[1]), float(p[2]), 0.f};
-        }
+        resample::Bgr24ToFloats(row + size_t(first) * 3, end - first, out);
         return;
     }
-    for (int x = first; x < end; ++x) {
+    for (int x = first; x < end; ++x, out += 4) {
         const uint32_t rgb =
             src.bpp == 32 ? (reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF) : ReadRgb(src, x, y);
-        out[x - first] = F4{float(rgb & 0xFF), float(rgb >> 8 & 0xFF), float(rgb >> 16 & 0xFF), 0.f};
+        out[0] = float(rgb & 0xFF);
+        out[1] = float(rgb >> 8 & 0xFF);
+        out[2] = float(rgb >> 16 & 0xFF);
+        out[3] = 0;
     }
-}
-
-uint32_t Pack(F4 v) {
-    auto channel = [](float c) { return uint32_t(std::clamp(c + 0.5f, 0.f, 255.f)); };
-    return channel(v[2]) << 16 | channel(v[1]) << 8 | channel(v[0]);
 }
 
 bool Whole(double v) { return std::fabs(v - std::round(v)) < 1e-9; }
@@ -128,64 +145,49 @@ void Resample(const Pixmap& src, const RECT& from, Pixmap& dst, const Span& to, 
     const Taps xs = MakeTaps(from.left, from.right, to.left, to.right, clip.left, clip.right);
     const Taps ys = MakeTaps(from.top, from.bottom, to.top, to.bottom, clip.top, clip.bottom);
     const int columns = clip.right - clip.left;
-    const int readFirst = xs.first.front();
-    const int readEnd = xs.first.back() + xs.count.back();
-    const int chunks = (clip.bottom - clip.top + kChunkRows - 1) / kChunkRows;
-    auto sourceRows = [&](int chunk, int* r0, int* r1) {
-        const int i0 = chunk * kChunkRows, i1 = std::min(i0 + kChunkRows, clip.bottom - clip.top);
-        *r0 = *r1 = ys.first[size_t(i0)];
-        for (int i = i0; i < i1; ++i) *r1 = std::max(*r1, ys.first[size_t(i)] + ys.count[size_t(i)]);
-    };
-    // Each band's buffers are taken here: the workers take nothing from the
-    // C heap.
-    int mostRows = 0;
-    for (int chunk = 0; chunk < chunks; ++chunk) {
-        int r0, r1;
-        sourceRows(chunk, &r0, &r1);
-        mostRows = std::max(mostRows, r1 - r0);
-    }
-    struct Buffers {
-        std::vector<F4> source, across, sum;
-    };
-    std::vector<Buffers> buffers(size_t(std::min(kMostBands, chunks)));
-    for (Buffers& b : buffers) {
-        b.source.resize(size_t(readEnd - readFirst));
-        b.across.resize(size_t(mostRows) * size_t(columns));
-        b.sum.resize(size_t(columns));
+    const int rows = clip.bottom - clip.top;
+    const int readFirst = *std::min_element(xs.first.begin(), xs.first.end());
+    const int readEnd = *std::max_element(xs.first.begin(), xs.first.end()) + xs.taps;
+    std::vector<int> firstRead(xs.first.size());
+    for (size_t k = 0; k < firstRead.size(); ++k) firstRead[k] = xs.first[k] - readFirst;
+    const int chunks = (rows + kChunkRows - 1) / kChunkRows;
+    int chunkSpan = 0;
+    for (int c = 0; c < chunks; ++c) {
+        const int i0 = c * kChunkRows, i1 = std::min(i0 + kChunkRows, rows);
+        chunkSpan = std::max(chunkSpan, ys.first[size_t(i1 - 1)] + ys.taps - ys.first[size_t(i0)]);
     }
 
+    // Each band's buffers are taken here: the workers take nothing from the
+    // C heap.
+    struct Scratch {
+        std::vector<float> source, across;
+        std::vector<const float*> rows;
+    };
+    std::vector<Scratch> scratch(static_cast<size_t>(std::min(kMostBands, chunks)));
+    for (Scratch& one : scratch) {
+        one.source.resize(size_t(readEnd - readFirst) * 4);
+        one.across.resize(size_t(chunkSpan) * size_t(columns) * 4);
+        one.rows.resize(size_t(ys.taps));
+    }
     RunInBands(chunks, 1, [&](int band, int firstChunk, int endChunk) {
-        std::vector<F4>& source = buffers[size_t(band)].source;
-        std::vector<F4>& across = buffers[size_t(band)].across;
-        std::vector<F4>& sum = buffers[size_t(band)].sum;
+        Scratch& own = scratch[size_t(band)];
         for (int chunk = firstChunk; chunk < endChunk; ++chunk) {
-            const int i0 = chunk * kChunkRows;
-            const int i1 = std::min(i0 + kChunkRows, clip.bottom - clip.top);
-            int r0, r1;
-            sourceRows(chunk, &r0, &r1);
+            const int i0 = chunk * kChunkRows, i1 = std::min(i0 + kChunkRows, rows);
+            const int r0 = ys.first[size_t(i0)];
+            const int r1 = ys.first[size_t(i1 - 1)] + ys.taps;
             // Across first: each source row the chunk needs, filtered once.
             for (int r = r0; r < r1; ++r) {
-                ReadRow(src, r, readFirst, readEnd, source.data());
-                F4* out = across.data() + size_t(r - r0) * size_t(columns);
-                for (int k = 0; k < columns; ++k) {
-                    const F4* in = source.data() + (xs.first[size_t(k)] - readFirst);
-                    const float* w = xs.weights.data() + xs.offset[size_t(k)];
-                    F4 acc = {0, 0, 0, 0};
-                    for (int t = 0; t < xs.count[size_t(k)]; ++t) acc += in[t] * w[t];
-                    out[k] = acc;
-                }
+                ReadRow(src, r, readFirst, readEnd, own.source.data());
+                resample::FilterAcross(own.source.data(), firstRead.data(), xs.weights.data(), xs.taps, columns,
+                                       own.across.data() + size_t(r - r0) * size_t(columns) * 4);
             }
-            // Then down: whole rows at a time.
+            // Then down, a whole row at a time.
             for (int i = i0; i < i1; ++i) {
-                const float* w = ys.weights.data() + ys.offset[size_t(i)];
-                const F4* in = across.data() + size_t(ys.first[size_t(i)] - r0) * size_t(columns);
-                for (int k = 0; k < columns; ++k) sum[size_t(k)] = in[k] * w[0];
-                for (int t = 1; t < ys.count[size_t(i)]; ++t) {
-                    const F4* row = in + size_t(t) * size_t(columns);
-                    for (int k = 0; k < columns; ++k) sum[size_t(k)] += row[k] * w[t];
-                }
-                uint32_t* out = reinterpret_cast<uint32_t*>(dst.row(clip.top + i)) + clip.left;
-                for (int k = 0; k < columns; ++k) out[k] = Pack(sum[size_t(k)]);
+                for (int t = 0; t < ys.taps; ++t)
+                    own.rows[size_t(t)] =
+                        own.across.data() + size_t(ys.first[size_t(i)] + t - r0) * size_t(columns) * 4;
+                resample::FilterDown(own.rows.data(), ys.weights.data() + size_t(i) * size_t(ys.taps), ys.taps, columns,
+                                     reinterpret_cast<uint32_t*>(dst.row(clip.top + i)) + clip.left);
             }
         }
     });

@@ -1,7 +1,7 @@
-// A picture drawn at another size with a real filter: Lanczos-3, widened to
-// the source's pixel spacing when shrinking so that fine detail averages
-// out rather than aliasing. Works on the sRGB values as stored, as picture
-// tools resize by default.
+// A picture drawn at another size with a real filter: Lanczos-3 widened to
+// the source's pixel spacing when shrinking, so that fine detail averages
+// out rather than aliasing; Catmull-Rom when enlarging. Works on the sRGB
+// values as stored, as picture tools resize by default.
 #ifndef PLATFORM_GDI_RESAMPLE_H
 #define PLATFORM_GDI_RESAMPLE_H
 
