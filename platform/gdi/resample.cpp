@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/pixel_format.h"
@@ -90,6 +91,14 @@ Taps MakeTaps(int from, int fromEnd, double to, double toEnd, int first, int end
     return result;
 }
 
+// The source rows [first, end) that output rows [i0, i1) read. The first
+// row of each rises with the output row but for a step back where a
+// zero weight was trimmed off.
+std::pair<int, int> SourceRows(const Taps& ys, int i0, int i1) {
+    const auto [low, high] = std::minmax_element(ys.first.begin() + i0, ys.first.begin() + i1);
+    return {*low, *high + ys.taps};
+}
+
 // One source row as floats (B, G, R, 0 a pixel) for columns [first, end).
 void ReadRow(const Pixmap& src, int y, int first, int end, float* out) {
     const uint8_t* row = src.row(y);
@@ -154,7 +163,7 @@ void Resample(const Pixmap& src, const RECT& from, Pixmap& dst, const Span& to, 
     int chunkSpan = 0;
     for (int c = 0; c < chunks; ++c) {
         const int i0 = c * kChunkRows, i1 = std::min(i0 + kChunkRows, rows);
-        chunkSpan = std::max(chunkSpan, ys.first[size_t(i1 - 1)] + ys.taps - ys.first[size_t(i0)]);
+        chunkSpan = std::max(chunkSpan, SourceRows(ys, i0, i1).second - SourceRows(ys, i0, i1).first);
     }
 
     // Each band's buffers are taken here: the workers take nothing from the
@@ -173,8 +182,7 @@ void Resample(const Pixmap& src, const RECT& from, Pixmap& dst, const Span& to, 
         Scratch& own = scratch[size_t(band)];
         for (int chunk = firstChunk; chunk < endChunk; ++chunk) {
             const int i0 = chunk * kChunkRows, i1 = std::min(i0 + kChunkRows, rows);
-            const int r0 = ys.first[size_t(i0)];
-            const int r1 = ys.first[size_t(i1 - 1)] + ys.taps;
+            const auto [r0, r1] = SourceRows(ys, i0, i1);
             // Across first: each source row the chunk needs, filtered once.
             for (int r = r0; r < r1; ++r) {
                 ReadRow(src, r, readFirst, readEnd, own.source.data());

@@ -25,6 +25,7 @@ TEST(Resample, AFlatColourStaysFlatAtEverySizeAndOnlyTheClipIsWritten) {
         {40, 30, {5.5, 3.25, 180.5, 150}},  // enlarged, edges between pixels
         {640, 480, {0, 0, 200, 150}},       // shrunk past the width of the filter
         {7, 3, {0, 0, 199, 151}},           // a source smaller than the filter
+        {50, 40, {0, 0, 90, 72}},           // 5 to 9: some centres fall on source pixels
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
