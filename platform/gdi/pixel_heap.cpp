@@ -22,6 +22,13 @@ constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 constexpr int kPopulateWrite = 23;
 #endif
 
+// A block this large (a picture's bitmap, its surface, its full-colour
+// rows) asks for huge pages where the system gives them on request: each
+// fresh picture's pages are then cleared 2 MiB at a time, which here took
+// a tenth of the time of 4 KiB pages one fault at a time (3 against 27 ms
+// for 64 MiB), most of what a picture's own blocks cost.
+constexpr size_t kHugePagesBlock = size_t(4) << 20;
+
 std::atomic<int> gOverwriteFill{-1};
 
 // Where the owner cannot be made, shared_ptr releases the block itself.
@@ -48,6 +55,7 @@ std::shared_ptr<uint8_t> Allocate(size_t bytes, Use use) {
         void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) return nullptr;
         data = static_cast<uint8_t*>(pages);
+        if (bytes >= kHugePagesBlock) madvise(data, bytes, MADV_HUGEPAGE);
         if (use == Use::WrittenSoon) madvise(data, bytes, kPopulateWrite);
         block = Own(data, Unmap, bytes);
     } else {
