@@ -1,6 +1,7 @@
 // The stereo driver's keys and the alternating output, on a real X screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -139,6 +140,24 @@ TEST(SdlStereoModes, FrameSequentialShowsOneEyeAtATimeAndBothInTurn) {
     }
     EXPECT_GT(lefts, 0);
     EXPECT_GT(rights, 0);
+    // Xvfb has no vertical blank: the output says it is not locked to one,
+    // on standard error once, and in the mode's name on screen.
+    const std::string err = viewer.stdErr();
+    EXPECT_NE(err.find("frame-sequential: not locked to the display's refresh"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_TRUE(server.xdotool({"key", "ctrl+alt+m"}));
+    int leftmostYellow = kWidth;
+    for (int tries = 0; tries < 40 && leftmostYellow == kWidth; ++tries) {
+        Image shot;
+        ASSERT_TRUE(server.screenshot(real.work("named.png"), &shot));
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t p = shot.at(x, y);
+                if ((p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) < 80) leftmostYellow = std::min(leftmostYellow, x);
+            }
+    }
+    // The name alone would take a fifth of the width.
+    EXPECT_LT(leftmostYellow, kWidth / 2 + 100) << "the name says more than the mode";
     ASSERT_TRUE(server.xdotool({"key", "Escape"}));
     EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 #include <set>
@@ -177,24 +178,54 @@ namespace {
 
 double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
+// What frame-sequential output says where it has no vertical blank to wait
+// for: the window's framebuffer is shown whenever the server copies it, so
+// the eyes follow the process's own clock.
+std::string UnlockedNote(int refreshHz) {
+    std::string note = "not locked to the display's refresh";
+    if (refreshHz > 0 && refreshHz < 100)
+        note += "; " + std::to_string(refreshHz) + " Hz here, shutter glasses need about 120 Hz";
+    return note;
+}
+
 }  // namespace
 
 void SdlDevice::showNextEye() {
     if (!refreshClockRunning_) {
-        SDL_DisplayMode mode{};
-        refreshClock_ = stereo::RefreshClock(SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0);
+        // No source of the display's refresh count on this output: the
+        // present times alone.
+        eyes_ = std::make_unique<stereo::EyeSequence>(refreshHz_, nullptr);
         refreshClockRunning_ = true;
     }
-    phase_ = refreshClock_.PhaseFor(Seconds());
-    // With vsync the present returns once its refresh has begun.
+    phase_ = eyes_->eyeFor(Seconds());
     main_->draw(*composed_[phase_], layout_.placed);
-    refreshClock_.Presented(Seconds());
+    eyes_->presented(Seconds());
 }
+
+namespace {
+
+// The frame as frame-sequential output shows it: the mode's name, when it is
+// named, says what the output is not locked to.
+std::shared_ptr<const Frame> WithUnlockedLabel(const std::shared_ptr<const Frame>& frame, int refreshHz) {
+    if (frame->label != stereo::ModeName(stereo::Mode::FrameSequential)) return frame;
+    auto labelled = std::make_shared<Frame>(*frame);
+    labelled->label += ": " + UnlockedNote(refreshHz);
+    return labelled;
+}
+
+}  // namespace
 
 void SdlDevice::composeEyePhases() {
     composedValid_ = true;
     composed_[0].reset();
     composed_[1].reset();
+    if (!unlockedSaid_) {
+        unlockedSaid_ = true;
+        SDL_DisplayMode mode{};
+        refreshHz_ = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
+        std::fprintf(stderr, "OCULVIEW_STEREO=frame-sequential: %s\n", UnlockedNote(refreshHz_).c_str());
+    }
+    const std::shared_ptr<const Frame> shown = WithUnlockedLabel(frame_, refreshHz_);
     for (int phase = 0; phase < 2; ++phase) {
         composed_[phase] = CreatePixmapForOverwrite(layout_.placedWidth(), layout_.placedHeight(), 32);
         if (!composed_[phase]) {
@@ -203,7 +234,7 @@ void SdlDevice::composeEyePhases() {
         }
         // Composed where it lands, so that interleaved rows, columns and
         // checks fall on the screen's own pixels with the screen's parity.
-        screen::ComposeOutput(*frame_, *composed_[phase], layout_.placed.left, layout_.placed.top, phase, boxScale());
+        screen::ComposeOutput(*shown, *composed_[phase], layout_.placed.left, layout_.placed.top, phase, boxScale());
     }
 }
 

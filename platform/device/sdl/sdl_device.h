@@ -21,7 +21,7 @@
 #include "platform/device/sdl/output_layout.h"
 #include "platform/device/sdl/quad_buffer.h"
 #include "platform/device/sdl/window_canvas.h"
-#include "platform/stereo/refresh_clock.h"
+#include "platform/stereo/eye_sequence.h"
 
 namespace ov::sdl {
 
@@ -106,10 +106,13 @@ private:
     // (valid while composedValid_); empty in every other mode.
     std::unique_ptr<Pixmap> composed_[2];
     int phase_ = 0;
-    // Whose refreshes frame-sequential output counts; restarted whenever the
-    // output starts again.
-    stereo::RefreshClock refreshClock_{0};
+    // Which eye frame-sequential output shows at each refresh; made anew
+    // whenever the output starts again.
+    std::unique_ptr<stereo::EyeSequence> eyes_;
     bool refreshClockRunning_ = false;
+    // The display's refresh rate, 0 where it reports none.
+    int refreshHz_ = 0;
+    bool unlockedSaid_ = false;
     bool quadShowing_ = false;
     bool pointerHidden_ = false;
     SDL_Cursor* arrow_ = nullptr;
