@@ -6,6 +6,7 @@
 #include "platform/device/device.h"
 #include "platform/device/screen_mode.h"
 #include "platform/faults/faults.h"
+#include "platform/stereo/stereo.h"
 #include "platform/trace/trace.h"
 #include "platform/user/screen_frame.h"
 #include "platform/user/window_list.h"
@@ -120,7 +121,7 @@ HRESULT DirectDrawObject::CreateStereoChain(const DDSURFACEDESC2& desc, IDirectD
     if (!(desc.dwFlags & DDSD_BACKBUFFERCOUNT) || desc.dwBackBufferCount != 1) return DDERR_INVALIDPARAMS;
     if (ExclusiveOwner() != this) return DDERR_NOEXCLUSIVEMODE;
     // No stereo driver for the chosen mode: the chain cannot be had at all.
-    if (!GetDevice().stereoChainAvailable()) return DDERR_INVALIDCAPS;
+    if (!GetDevice().stereoChainAvailable(stereo::CurrentMode())) return DDERR_INVALIDCAPS;
     if (chain_) return DDERR_PRIMARYSURFACEALREADYEXISTS;
 
     const ScreenMode mode = CurrentScreenMode();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/device/device_makers.h"
+#include "platform/stereo/stereo.h"
 #include "platform/trace/trace.h"
 
 namespace ov {
@@ -35,6 +36,8 @@ std::unique_ptr<Device> MakeDevice() {
     const char* name = std::getenv("OCULVIEW_DEVICE");
     if (!name || !*name || std::strcmp(name, "sdl") == 0) {
 #ifdef OCULVIEW_HAVE_SDL
+        // A misspelt stereo mode is refused before any window shows.
+        stereo::CurrentMode();
         std::string reason;
         std::unique_ptr<Device> device = CreateSdlDevice(&reason);
         if (!device)

@@ -41,10 +41,9 @@ public:
 
     virtual void beep() = 0;
 
-    // False where the stereo chain cannot be had on this device in the
-    // current stereo mode (the mode `none`, or quad-buffer without a stereo
-    // visual).
-    virtual bool stereoChainAvailable() = 0;
+    // False where the stereo chain cannot be had on this device in that
+    // stereo mode (the mode `none`, or quad-buffer without a stereo visual).
+    virtual bool stereoChainAvailable(stereo::Mode mode) = 0;
 };
 
 // The process's device, made on first use from OCULVIEW_DEVICE. Returns null

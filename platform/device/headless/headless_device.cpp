@@ -134,9 +134,8 @@ uint64_t HeadlessDevice::now() {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
-bool HeadlessDevice::stereoChainAvailable() {
+bool HeadlessDevice::stereoChainAvailable(stereo::Mode mode) {
     // No stereo visual without a screen; every composed mode can be captured.
-    stereo::Mode mode = stereo::CurrentMode();
     return mode != stereo::Mode::None && mode != stereo::Mode::QuadBuffer &&
            stereo::ScreenAllowsStereoChain(mode, width_, height_);
 }

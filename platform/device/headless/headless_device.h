@@ -32,7 +32,7 @@ public:
     void waitForInput(uint64_t deadline) override;
     void showFrame(const std::shared_ptr<const Frame>& frame) override { frame_ = frame; }
     void beep() override {}
-    bool stereoChainAvailable() override;
+    bool stereoChainAvailable(stereo::Mode mode) override;
 
 private:
     // Runs one command; true when the loop must now process what it caused.

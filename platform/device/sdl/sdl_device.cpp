@@ -86,8 +86,6 @@ namespace ov {
 
 std::unique_ptr<Device> CreateSdlDevice(std::string* reason) {
     using namespace sdl;  // its SDL calls go through the loaded library
-    // A misspelt stereo mode is refused before any window shows.
-    stereo::CurrentMode();
     sdl::RecallStereoSettings();
     if (!sdl::Library().loaded()) {
         *reason = sdl::Library().error();
@@ -138,8 +136,7 @@ uint64_t SdlDevice::now() {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
-bool SdlDevice::stereoChainAvailable() {
-    const stereo::Mode mode = stereo::CurrentMode();
+bool SdlDevice::stereoChainAvailable(stereo::Mode mode) {
     if (mode == stereo::Mode::None) return false;
     if (!stereo::ScreenAllowsStereoChain(mode, width_, height_)) return false;
     if (mode == stereo::Mode::QuadBuffer) return quad_.available();

@@ -48,7 +48,7 @@ public:
     void beep() override {
         if (!SdlClosed()) tone_.play();
     }
-    bool stereoChainAvailable() override;
+    bool stereoChainAvailable(stereo::Mode mode) override;
 
 private:
     struct BoxWindow {

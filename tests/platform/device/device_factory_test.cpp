@@ -61,7 +61,7 @@ public:
     void waitForInput(uint64_t) override {}
     void showFrame(const std::shared_ptr<const Frame>&) override {}
     void beep() override {}
-    bool stereoChainAvailable() override { return true; }
+    bool stereoChainAvailable(stereo::Mode) override { return true; }
 };
 
 TEST_F(DeviceFactory, TestSeamReplacesTheDeviceAndItsClock) {

@@ -58,7 +58,7 @@ public:
         ++frames;
     }
     void beep() override { ++beeps; }
-    bool stereoChainAvailable() override { return true; }
+    bool stereoChainAvailable(ov::stereo::Mode) override { return true; }
 
     // The next steps: run an action (input), or let time pass.
     void then(std::function<void()> action) { steps_.push_back(Step{std::move(action), 0}); }
