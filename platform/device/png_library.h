@@ -25,14 +25,7 @@ namespace ov::png {
     F(png_write_row)
 // clang-format on
 
-OV_PNG_FUNCTIONS(OV_LIBRARY_POINTER)
-
-inline const SystemLibrary& Library() {
-    // The run-time name the development files link to: the declarations
-    // above are that version's.
-    static const SystemLibrary* library = new SystemLibrary("libpng16.so.16", {OV_PNG_FUNCTIONS(OV_LIBRARY_ENTRY)});
-    return *library;
-}
+OV_SYSTEM_LIBRARY(Library, "libpng16.so.16", OV_PNG_FUNCTIONS)
 
 }  // namespace ov::png
 

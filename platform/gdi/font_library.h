@@ -36,22 +36,8 @@ namespace ov::text {
     F(FcPatternGetString)
 // clang-format on
 
-OV_FREETYPE_FUNCTIONS(OV_LIBRARY_POINTER)
-OV_FONTCONFIG_FUNCTIONS(OV_LIBRARY_POINTER)
-
-// Kept for the process, as are the faces and fontconfig's state. The
-// libraries' run-time names are the ones their development files link to.
-inline const SystemLibrary& FreeType() {
-    static const SystemLibrary* library =
-        new SystemLibrary("libfreetype.so.6", {OV_FREETYPE_FUNCTIONS(OV_LIBRARY_ENTRY)});
-    return *library;
-}
-
-inline const SystemLibrary& Fontconfig() {
-    static const SystemLibrary* library =
-        new SystemLibrary("libfontconfig.so.1", {OV_FONTCONFIG_FUNCTIONS(OV_LIBRARY_ENTRY)});
-    return *library;
-}
+OV_SYSTEM_LIBRARY(FreeType, "libfreetype.so.6", OV_FREETYPE_FUNCTIONS)
+OV_SYSTEM_LIBRARY(Fontconfig, "libfontconfig.so.1", OV_FONTCONFIG_FUNCTIONS)
 
 }  // namespace ov::text
 

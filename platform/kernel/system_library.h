@@ -7,9 +7,14 @@
 //     #define OV_PNG_FUNCTIONS(F) F(png_init_io) F(png_write_row) ...
 //     OV_PNG_FUNCTIONS(OV_LIBRARY_POINTER)
 //
+//     OV_SYSTEM_LIBRARY(Library, "libpng16.so.16", OV_PNG_FUNCTIONS)
+//
 // which declares in the library's own namespace a pointer under each
-// function's name, so that calls there read as plain calls, and makes its
-// SystemLibrary from the same list with OV_LIBRARY_ENTRY.
+// function's name, so that calls there read as plain calls, and an accessor
+// of the SystemLibrary that fills them, opened on its first call and kept
+// for the process (text may still be drawn from exit handlers). The name is
+// the run-time one the development files link to: the declarations are that
+// version's.
 #ifndef PLATFORM_KERNEL_SYSTEM_LIBRARY_H
 #define PLATFORM_KERNEL_SYSTEM_LIBRARY_H
 
@@ -49,5 +54,10 @@ private:
 
 #define OV_LIBRARY_POINTER(name) inline decltype(&::name) name = nullptr;
 #define OV_LIBRARY_ENTRY(name) ::ov::LibraryFunction{#name, &name},
+#define OV_SYSTEM_LIBRARY(accessor, soname, functions)                                                              \
+    functions(OV_LIBRARY_POINTER) inline const ::ov::SystemLibrary& accessor() {                                    \
+        static const ::ov::SystemLibrary* library = new ::ov::SystemLibrary(soname, {functions(OV_LIBRARY_ENTRY)}); \
+        return *library;                                                                                            \
+    }
 
 #endif

@@ -57,13 +57,7 @@ namespace ov::sdl {
     F(SDL_WaitEventTimeout)
 // clang-format on
 
-OV_SDL_FUNCTIONS(OV_LIBRARY_POINTER)
-
-inline const SystemLibrary& Library() {
-    // The run-time name the development files link to.
-    static const SystemLibrary* library = new SystemLibrary("libSDL2-2.0.so.0", {OV_SDL_FUNCTIONS(OV_LIBRARY_ENTRY)});
-    return *library;
-}
+OV_SYSTEM_LIBRARY(Library, "libSDL2-2.0.so.0", OV_SDL_FUNCTIONS)
 
 }  // namespace ov::sdl
 
