@@ -6,7 +6,12 @@
 // - the first picture: one 7168 x 2016 JPS shown, against decoding it
 //   (target <= 1.30);
 // - paging through ten 3840 x 1080 JPS (the first picture and nine Page
-//   Downs), against decoding the ten (target <= 1.30).
+//   Downs), against decoding the ten (target <= 1.30);
+// - the same at the screen's own resolution (native, the default) and at the
+//   display mode's, side by side: ten 3840 x 1080 on a 1920 x 1080 screen
+//   and ten 7168 x 2016 on 3840 x 2160 (target <= 1.35 native). The
+//   headless device composes its screen only for a capture; what the screen
+//   of a real window adds a Page Down is the resampling of bench/resample_bench.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,8 +44,10 @@ struct Folder {
         script = scenario.work("script.txt");
         std::ofstream(script) << text;
     }
-    bool RunViewer() const {
-        return bench::RunQuietly({scenario.viewer()}, {"OCULVIEW_DEVICE=headless", "OCULVIEW_SCRIPT=" + script}) == 0;
+    bool RunViewer(const std::vector<std::string>& env = {}) const {
+        std::vector<std::string> all = {"OCULVIEW_DEVICE=headless", "OCULVIEW_SCRIPT=" + script};
+        all.insert(all.end(), env.begin(), env.end());
+        return bench::RunQuietly({scenario.viewer()}, all) == 0;
     }
     bool RunBareDecode() const {
         std::vector<std::string> arguments{kBareDecode};
@@ -76,5 +83,23 @@ int main() {
            "<= 1.30");
     bench::Ratios pages = bench::InterleavedRatios([&] { paging.RunViewer(); }, [&] { paging.RunBareDecode(); }, 7);
     Report("paging ten 3840x1080 JPS, start to exit, whole process / bare decode of the ten", pages, 7, "<= 1.30");
+
+    Folder big(10, 7168, 2016);
+    const struct {
+        const Folder* folder;
+        const char* screen;
+        const char* what;
+    } outputs[] = {{&paging, "1920x1080", "ten 3840x1080 JPS on 1920x1080"},
+                   {&big, "3840x2160", "ten 7168x2016 JPS on 3840x2160"}};
+    for (const auto& o : outputs)
+        for (const char* resolution : {"native", "mode"}) {
+            const std::vector<std::string> env = {std::string("OCULVIEW_SCREEN=") + o.screen,
+                                                  std::string("OCULVIEW_RESOLUTION=") + resolution};
+            bench::Ratios r =
+                bench::InterleavedRatios([&] { o.folder->RunViewer(env); }, [&] { o.folder->RunBareDecode(); }, 7);
+            const std::string what =
+                std::string("paging ") + o.what + ", " + resolution + ", whole process / bare decode of the ten";
+            Report(what.c_str(), r, 7, resolution == std::string("native") ? "<= 1.35" : "none, for comparison");
+        }
     return 0;
 }

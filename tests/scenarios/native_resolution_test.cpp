@@ -231,6 +231,22 @@ TEST(NativeResolution, HalfSideBySideFusesAfterATelevisionsStretch) {
     EXPECT_NEAR(left.left, 240 + 300, 3);
 }
 
+TEST(NativeResolution, TheModeSettingShowsTheDisplayModesOwnPixels) {
+    // The screen is then the left eye's surface itself, as the eyes capture
+    // shows it, pixel for pixel.
+    Scenario s;
+    ovtest::WriteJpeg(s.path("pair.jps"), SideBySide(Busy(1920, 1080, 7), Busy(1920, 1080, 0)));
+    s.env("OCULVIEW_RESOLUTION", "mode");
+    RunResult run;
+    const Image shown = Screen(s, "left", "1920x1080", &run, "eyes " + s.work("eyes.png") + "\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.describe();
+    Image eyes;
+    ASSERT_TRUE(ovtest::ReadPng(s.work("eyes.png"), &eyes));
+    ASSERT_EQ(shown.width, 640);
+    ASSERT_EQ(shown.height, 480);
+    EXPECT_EQ(shown.rgb, Crop(eyes, 0, 0, 640, 480).rgb);
+}
+
 TEST(NativeResolution, AnUnknownSettingStopsTheRun) {
     Scenario s;
     s.env("OCULVIEW_RESOLUTION", "nativ").script("key ESCAPE\n");
