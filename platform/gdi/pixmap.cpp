@@ -173,10 +173,10 @@ void StretchPixmap(const Pixmap& src, int sx, int sy, int sw, int sh, Pixmap& ds
     const int count = int(columns.size());
     const size_t rowBytes = dst.bpp >= 8 ? size_t(count) * size_t(dst.bpp / 8) : 0;
     // Big blits (a picture put on its surface) go in bands of a quarter of
-    // a million pixels or more. Once a picture has started the helpers, a
+    // a million pixels or more. Once a picture has started the workers, a
     // half of it stretched onto an eye goes in bands of 65,536: on one core
     // each eye's stretch took 0.3 ms of a Page Down, 1.5 % of a 3840 x 1080
-    // decoding, but starting the helpers for it alone costs more than that
+    // decoding, but starting the workers for it alone costs more than that
     // (start-up with a small picture). Pixels below a byte share bytes
     // between rows only within a row, so any band is safe. The bands share
     // one converter, made here, where its tables may be allocated; one that
