@@ -68,6 +68,7 @@ TEST(SystemLibraries, WithoutSdlTheViewerSaysInOneLineThatNoDisplayOpensAndWhy) 
     scenario.env("OCULVIEW_DEVICE", "sdl").env("OCULVIEW_FAULTS", "dlopen.libSDL2-2.0.so.0").env("DISPLAY", ":0");
     ovtest::RunResult run = scenario.run();
     if (run.stdErr.find("built without SDL2") != std::string::npos) GTEST_SKIP() << "no sdl device in this build";
+    EXPECT_EQ(run.exitStatus, 4) << run.describe();  // as any run that shows nothing
     EXPECT_EQ(run.first("window-created"), nullptr) << run.describe();
     EXPECT_NE(run.stdErr.find("oculview: cannot open a display: libSDL2-2.0.so.0: cannot open shared object file; "
                               "set OCULVIEW_DEVICE=headless"),
