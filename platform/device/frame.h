@@ -42,6 +42,9 @@ struct Frame {
     uint64_t eyesVersion = 0;
     stereo::Mode mode = stereo::Mode::Anaglyph;
     bool swapEyes = false;
+    // The stereo driver's depth shift, in presses (stereo::DepthShiftPixels):
+    // each eye's picture moves, boxes and the label stay where they are.
+    int depthShift = 0;
     // While exclusive, each eye is drawn from its pictures' own pixels at
     // the screen's resolution (OCULVIEW_RESOLUTION native); else the eye
     // views themselves are scaled up.

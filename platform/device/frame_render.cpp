@@ -76,22 +76,28 @@ RECT Scaled(const RECT& r, int fromW, int fromH, int toW, int toH) {
     return RECT{map(r.left, fromW, toW), map(r.top, fromH, toH), map(r.right, fromW, toW), map(r.bottom, fromH, toH)};
 }
 
-// The eye views with the overlays drawn into each, or the frame's own views
-// when there is nothing to draw.
+// The eye views moved apart by the depth shift (what a move uncovers is
+// black), with the overlays drawn into each where they stay; the frame's
+// own views when there is nothing to do.
 void ViewsWithOverlays(const Frame& frame, const std::vector<Overlay>& overlays, std::shared_ptr<const Pixmap>* left,
                        std::shared_ptr<const Pixmap>* right) {
     *left = frame.left;
     *right = frame.right;
-    if (overlays.empty()) return;
-    auto draw = [&](const std::shared_ptr<const Pixmap>& view) -> std::shared_ptr<const Pixmap> {
-        std::shared_ptr<Pixmap> copy = CreatePixmap(view->width, view->height, 32);
+    const int shift = stereo::DepthShiftPixels(frame.depthShift, frame.left->width);
+    if (overlays.empty() && shift == 0) return;
+    // `dx`: where the view's picture moves; the places stay the eyes'.
+    auto draw = [&](const std::shared_ptr<const Pixmap>& view, int dx) -> std::shared_ptr<const Pixmap> {
+        std::shared_ptr<Pixmap> copy = CreatePixmap(view->width, view->height, 32);  // black
         if (!copy) return view;
-        StretchPixmap(*view, 0, 0, view->width, view->height, *copy, 0, 0, view->width, view->height);
+        const int from = std::max(0, -dx), to = std::max(0, dx), w = view->width - std::abs(dx);
+        if (w > 0) StretchPixmap(*view, from, 0, w, view->height, *copy, to, 0, w, view->height);
         for (const Overlay& overlay : overlays) Place(*overlay.pixels, *copy, overlay.rect);
         return copy;
     };
-    *left = draw(frame.left);
-    *right = draw(frame.right);
+    // The left eye's place shows the left view unless the frame swaps them;
+    // apart is the left eye's picture to the left.
+    *left = draw(frame.left, frame.swapEyes ? shift : -shift);
+    *right = draw(frame.right, frame.swapEyes ? -shift : shift);
 }
 
 // What lies over the eye views: the boxes and dialogs, then the label

@@ -43,6 +43,9 @@ void StepStereoMode(const std::function<stereo::Mode(stereo::Mode current)>& nex
 // put in place before anything is shown.
 void RecallStereoSettings(const stereo::Settings& settings);
 void ExchangeEyes();
+// The eyes' pictures moved `presses` further apart (negative: together), or
+// with 0 back to no shift at all.
+void ShiftDepth(int presses);
 void SwitchResolution();
 
 // The session asked the program to end (SIGTERM, the window manager).

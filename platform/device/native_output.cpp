@@ -197,9 +197,18 @@ EyePlace PlaceOf(const Frame& frame, int eye, int width, int height) {
     return PlaceEye(frame.mode, eye, w, h, width, height);
 }
 
+// The picture moved by the depth shift inside its place: -1 for the left
+// eye's place, +1 for the right's (apart), boxes staying where they are.
+void ShiftContent(const Frame& frame, int side, EyePlace* place) {
+    const int shift = side * stereo::DepthShiftPixels(frame.depthShift, place->area.right - place->area.left);
+    place->content.left += shift;
+    place->content.right += shift;
+}
+
 // An eye drawn whole on a black output of its own, boxes included unless
-// they go over the mixed output instead.
-std::shared_ptr<Pixmap> WholeEye(const Frame& frame, const Pixmap& view, int width, int height, bool overlays) {
+// they go over the mixed output instead; `side` as for ShiftContent.
+std::shared_ptr<Pixmap> WholeEye(const Frame& frame, const Pixmap& view, int width, int height, bool overlays,
+                                 int side) {
     std::shared_ptr<Pixmap> eye = CreatePixmap(width, height, 32);
     if (!eye) return nullptr;
     EyePlace place;
@@ -207,6 +216,7 @@ std::shared_ptr<Pixmap> WholeEye(const Frame& frame, const Pixmap& view, int wid
     double w, h;
     EyeShape(view, &w, &h);
     place.content = Fit(w, h, place.area);
+    ShiftContent(frame, side, &place);
     DrawEye(view, place, *eye);
     if (overlays) DrawOverlays(frame, place, *eye);
     return eye;
@@ -285,8 +295,8 @@ void ComposeNative(const Frame& frame, Pixmap& out, int originX, int originY, in
     if (frame.swapEyes) std::swap(views[0], views[1]);
     if (MixesEyes(frame.mode)) {
         const bool over = IsAnaglyph(frame.mode);
-        std::shared_ptr<Pixmap> left = WholeEye(frame, *views[0], out.width, out.height, !over);
-        std::shared_ptr<Pixmap> right = WholeEye(frame, *views[1], out.width, out.height, !over);
+        std::shared_ptr<Pixmap> left = WholeEye(frame, *views[0], out.width, out.height, !over, -1);
+        std::shared_ptr<Pixmap> right = WholeEye(frame, *views[1], out.width, out.height, !over, +1);
         if (!left || !right) return;
         // Compose exchanges the eyes itself where the settings say so; the
         // frame's word has been applied already.
@@ -319,7 +329,8 @@ void ComposeNative(const Frame& frame, Pixmap& out, int originX, int originY, in
         // The swap exchanges the pictures, not the places.
         double w, h;
         EyeShape(*views[eye], &w, &h);
-        const EyePlace place = PlaceEye(frame.mode, eye, w, h, out.width, out.height);
+        EyePlace place = PlaceEye(frame.mode, eye, w, h, out.width, out.height);
+        ShiftContent(frame, eye == 0 ? -1 : +1, &place);
         DrawEye(*views[eye], place, out);
         DrawOverlays(frame, place, out);
     }
@@ -328,8 +339,9 @@ void ComposeNative(const Frame& frame, Pixmap& out, int originX, int originY, in
 bool NativeEyeViews(const Frame& frame, int width, int height, std::shared_ptr<const Pixmap>* left,
                     std::shared_ptr<const Pixmap>* right) {
     if (!frame.hasEyes()) return false;
-    *left = WholeEye(frame, *frame.left, width, height, true);
-    *right = WholeEye(frame, *frame.right, width, height, true);
+    // The frame's swap puts the left view in the right eye's place.
+    *left = WholeEye(frame, *frame.left, width, height, true, frame.swapEyes ? +1 : -1);
+    *right = WholeEye(frame, *frame.right, width, height, true, frame.swapEyes ? -1 : +1);
     return *left && *right;
 }
 

@@ -45,8 +45,17 @@ void SetEyesSwapped(bool swapped);
 struct Settings {
     Mode mode = Mode::Anaglyph;
     bool swapped = false;
+    // Horizontal image translation in driver-key presses: positive moves the
+    // eyes' pictures apart (the picture further behind the screen).
+    int depthShift = 0;
 };
 Settings CurrentSettings();
+int DepthShift();
+void SetDepthShift(int presses);
+// How far one eye's picture moves for `presses`, in pixels of an eye
+// `eyeWidth` wide: each press moves the two pictures 0.5 % of the eye's
+// width further apart, half of it each.
+int DepthShiftPixels(int presses, int eyeWidth);
 void SetSettings(const Settings& settings);
 // Reads OCULVIEW_STEREO and OCULVIEW_SWAP_EYES again (tests). An unknown
 // mode name ends the process with status 2 and a one-line message, as at

@@ -1,5 +1,6 @@
 // Stereo mode names, the settings read from the environment, and the
 // dispatch of a composition to its family.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,7 @@ struct Loaded {
     bool loaded = false;
     Mode mode = Mode::Anaglyph;
     bool swapped = false;
+    int depthShift = 0;
 };
 
 Loaded g_settings;
@@ -58,6 +60,7 @@ bool SameName(const char* a, const char* b) {
 void Load() {
     g_settings.loaded = true;
     g_settings.mode = Mode::Anaglyph;
+    g_settings.depthShift = 0;
     const char* name = std::getenv("OCULVIEW_STEREO");
     if (name && *name && !ParseMode(name, &g_settings.mode)) {
         // A misspelt mode would otherwise show a wrong picture silently.
@@ -117,13 +120,23 @@ void SetEyesSwapped(bool swapped) {
     g_settings.swapped = swapped;
 }
 
-Settings CurrentSettings() { return Settings{Current().mode, Current().swapped}; }
+Settings CurrentSettings() { return Settings{Current().mode, Current().swapped, Current().depthShift}; }
 
 void SetSettings(const Settings& settings) {
     Current();
     g_settings.mode = settings.mode;
     g_settings.swapped = settings.swapped;
+    g_settings.depthShift = settings.depthShift;
 }
+
+int DepthShift() { return Current().depthShift; }
+
+void SetDepthShift(int presses) {
+    Current();
+    g_settings.depthShift = presses;
+}
+
+int DepthShiftPixels(int presses, int eyeWidth) { return int(std::lround(presses * 0.0025 * eyeWidth)); }
 
 void ReloadSettings() { Load(); }
 

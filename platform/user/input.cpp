@@ -206,6 +206,14 @@ void ExchangeEyes() {
     StereoSettingChanged(stereo::EyesSwapped() ? "eyes swapped" : "eyes not swapped");
 }
 
+void ShiftDepth(int presses) {
+    const int shift = presses == 0 ? 0 : stereo::DepthShift() + presses;
+    stereo::SetDepthShift(shift);
+    StereoSettingChanged(shift == 0 ? std::string("depth shift: none")
+                                    : "depth shift: " + std::string(shift > 0 ? "+" : "") + std::to_string(shift) +
+                                          (shift > 0 ? " (apart)" : " (together)"));
+}
+
 void SwitchResolution() {
     const bool native = stereo::CurrentResolution() == stereo::Resolution::Native;
     stereo::SetCurrentResolution(native ? stereo::Resolution::Mode : stereo::Resolution::Native);

@@ -89,6 +89,7 @@ std::shared_ptr<const Frame> BuildFrame() {
     }
     frame->mode = stereo::CurrentMode();
     frame->swapEyes = stereo::EyesSwapped();
+    frame->depthShift = stereo::DepthShift();
     frame->native = stereo::CurrentResolution() == stereo::Resolution::Native;
     for (const WindowView& window : VisibleWindows()) {
         FrameWindow out;

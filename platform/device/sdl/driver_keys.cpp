@@ -41,6 +41,12 @@ void DriverKeys::press(DriverKey key, uint64_t now, bool quadBufferAvailable, in
         modeNamed_ = false;
         input::SwitchResolution();
         break;
+    case DriverKey::DepthApart:
+    case DriverKey::DepthTogether:
+    case DriverKey::DepthNone:
+        modeNamed_ = false;
+        input::ShiftDepth(key == DriverKey::DepthApart ? +1 : key == DriverKey::DepthTogether ? -1 : 0);
+        break;
     case DriverKey::None:
         break;
     }

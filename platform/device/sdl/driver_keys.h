@@ -1,6 +1,7 @@
 // The stereo driver's own keys: the next or previous stereo mode the screen
-// can show, the eyes exchanged, and the output's resolution switched between
-// the screen's own and the display mode's. Each change is named on screen
+// can show, the eyes exchanged, the output's resolution switched between the
+// screen's own and the display mode's, and the eyes' pictures moved apart or
+// together. Each change is named on screen
 // for a while; a mode key first names the mode in use and steps only when
 // pressed again while that name is still in sight.
 #ifndef PLATFORM_DEVICE_SDL_DRIVER_KEYS_H

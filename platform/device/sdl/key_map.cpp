@@ -34,6 +34,9 @@ DriverKey DriverKeyOf(SDL_Keycode key, Uint16 modifiers) {
     if (key == SDLK_m) return (modifiers & KMOD_SHIFT) ? DriverKey::PreviousMode : DriverKey::NextMode;
     if (key == SDLK_s) return DriverKey::SwapEyes;
     if (key == SDLK_r) return DriverKey::SwitchResolution;
+    if (key == SDLK_RIGHT) return DriverKey::DepthApart;
+    if (key == SDLK_LEFT) return DriverKey::DepthTogether;
+    if (key == SDLK_0 || key == SDLK_KP_0) return DriverKey::DepthNone;
     return DriverKey::None;
 }
 

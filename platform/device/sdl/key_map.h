@@ -13,7 +13,7 @@ namespace ov::sdl {
 UINT VirtualKeyFromSdl(SDL_Keycode key);
 
 // The driver's own keys, taken before the program sees them.
-enum class DriverKey { None, NextMode, PreviousMode, SwapEyes, SwitchResolution };
+enum class DriverKey { None, NextMode, PreviousMode, SwapEyes, SwitchResolution, DepthApart, DepthTogether, DepthNone };
 DriverKey DriverKeyOf(SDL_Keycode key, Uint16 modifiers);
 
 }  // namespace ov::sdl

@@ -60,7 +60,8 @@ bool SdlDevice::handleKey(const SDL_KeyboardEvent& key, bool down) {
             const stereo::Settings before = stereo::CurrentSettings();
             driverKeys_.press(driver, now(), quad_.available(), width_, height_);
             const stereo::Settings after = stereo::CurrentSettings();
-            if (after.mode != before.mode || after.swapped != before.swapped) RememberStereo(after);
+            if (after.mode != before.mode || after.swapped != before.swapped || after.depthShift != before.depthShift)
+                RememberStereo(after);
             return true;
         }
     } else if (sym == takenKey_) {

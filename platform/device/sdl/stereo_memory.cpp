@@ -102,6 +102,12 @@ bool ParseStereoMemory(const std::string& text, stereo::Settings* settings, std:
         } else if (eq != std::string::npos && name == "swap-eyes") {
             understood = value == "yes" || value == "no";
             read.swapped = value == "yes";
+        } else if (eq != std::string::npos && name == "depth-shift") {
+            // A shift of a whole eye's width is far beyond any use.
+            char* end = nullptr;
+            const long presses = value.empty() ? 0 : std::strtol(value.c_str(), &end, 10);
+            understood = !value.empty() && end && *end == 0 && presses >= -400 && presses <= 400;
+            read.depthShift = int(presses);
         }
         if (!understood) {
             *error = "line " + std::to_string(number) + " is not understood: \"" + line + "\"";
@@ -114,7 +120,8 @@ bool ParseStereoMemory(const std::string& text, stereo::Settings* settings, std:
 
 std::string FormatStereoMemory(const stereo::Settings& settings) {
     return std::string("# The stereo driver keys' last choice, read when OCULVIEW_STEREO is not set.\nmode=") +
-           stereo::ModeName(settings.mode) + "\nswap-eyes=" + (settings.swapped ? "yes" : "no") + "\n";
+           stereo::ModeName(settings.mode) + "\nswap-eyes=" + (settings.swapped ? "yes" : "no") +
+           "\ndepth-shift=" + std::to_string(settings.depthShift) + "\n";
 }
 
 bool RecallStereo(stereo::Settings* settings) {

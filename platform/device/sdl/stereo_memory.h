@@ -4,6 +4,7 @@
 //
 //     mode=side-by-side
 //     swap-eyes=yes
+//     depth-shift=-3        (driver-key presses, + apart, - together)
 //
 // Read back only where OCULVIEW_STEREO does not name a mode.
 #ifndef PLATFORM_DEVICE_SDL_STEREO_MEMORY_H

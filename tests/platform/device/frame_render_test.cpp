@@ -96,5 +96,45 @@ TEST(FrameRender, WithoutEyesTheBoxLiesOnBlack) {
     EXPECT_EQ(Count(*screen, RECT{200, 150, 440, 250}, kBox), 240 * 100);
 }
 
+// The first column of `rgb` in a row of an eye's part of the output.
+int FirstColumn(const Pixmap& p, int left, int right, int y, uint32_t rgb) {
+    for (int x = left; x < right; ++x)
+        if (ReadRgb(p, x, y) == rgb) return x;
+    return -1;
+}
+
+TEST(FrameRender, TheDepthShiftMovesEachEyesPictureTheOtherWayAndLeavesTheBoxes) {
+    constexpr uint32_t kBar = 0xFFFFFF;
+    // Five presses each way: 0.5 % of the 640-pixel eye apart a press, half
+    // of it each eye, is 8 pixels an eye.
+    for (int presses : {5, -5, 0}) {
+        for (bool swapped : {false, true}) {
+            SCOPED_TRACE(std::to_string(presses) + (swapped ? " swapped" : ""));
+            Frame frame = StereoFrame(stereo::Mode::SideBySide);
+            frame.label.clear();
+            frame.swapEyes = swapped != stereo::EyesSwapped();
+            for (std::shared_ptr<const Pixmap>* view : {&frame.left, &frame.right}) {
+                std::shared_ptr<Pixmap> bar = CreatePixmap(640, 480, 32);
+                FillPixmap(*bar, RECT{0, 0, 640, 480}, view == &frame.left ? kLeft : kRight);
+                FillPixmap(*bar, RECT{300, 0, 310, 480}, kBar);
+                *view = bar;
+            }
+            frame.depthShift = presses;
+            std::unique_ptr<Pixmap> out = CreatePixmap(1280, 480, 32);
+            ASSERT_TRUE(screen::ComposeOutput(frame, *out, 0, 0, 0));
+            const int shift = presses * 8 / 5;
+            EXPECT_EQ(FirstColumn(*out, 0, 640, 400, kBar), 300 - shift) << "the left eye's picture";
+            EXPECT_EQ(FirstColumn(*out, 640, 1280, 400, kBar), 640 + 300 + shift) << "the right eye's";
+            // The box at screen depth in both eyes.
+            EXPECT_EQ(Count(*out, RECT{200, 150, 440, 250}, kBox), 240 * 100);
+            EXPECT_EQ(Count(*out, RECT{840, 150, 1080, 250}, kBox), 240 * 100);
+            // What the move uncovers is black: the outer edges when apart.
+            const uint32_t leftPicture = swapped ? kRight : kLeft;
+            EXPECT_EQ(ReadRgb(*out, 639, 400), presses > 0 ? 0u : leftPicture);
+            EXPECT_EQ(ReadRgb(*out, 0, 400), presses < 0 ? 0u : leftPicture);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ov
