@@ -211,3 +211,109 @@ TEST(SdlStereoModes, TheModeChosenIsRememberedForTheNextRunUnlessTheRunNamesOne)
 }
 
 }  // namespace
+
+namespace {
+
+struct Box {
+    int left, top, right, bottom;
+};
+
+// The horizontal move, in pixels, that best turns `before` into `after` in
+// one colour channel (16: red, 8: green, 0: blue) over `area`, away from `skip`.
+int BestShift(const Image& before, const Image& after, int channel, const Box& area, const Box& skip) {
+    int best = 0;
+    double bestError = 1e18;
+    for (int dx = -30; dx <= 30; ++dx) {
+        double error = 0;
+        for (int y = area.top; y < area.bottom; y += 2)
+            for (int x = area.left; x < area.right; ++x) {
+                if (x >= skip.left - 40 && x < skip.right + 40 && y >= skip.top && y < skip.bottom) continue;
+                const int a = int(before.at(x - dx, y) >> channel & 255), b = int(after.at(x, y) >> channel & 255);
+                error += std::abs(a - b);
+            }
+        if (error < bestError) {
+            bestError = error;
+            best = dx;
+        }
+    }
+    return best;
+}
+
+// The box's rectangle on a screenshot: the extent of its face grey.
+Box BoxExtent(const Image& shot, const Box& within) {
+    Box r{within.right, within.bottom, within.left, within.top};
+    for (int y = within.top; y < within.bottom; ++y)
+        for (int x = within.left; x < within.right; ++x)
+            if (shot.at(x, y) == 0xC0C0C0) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r;
+}
+
+bool SameRect(const Box& a, const Box& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST(SdlStereoModes, TheDepthShiftMovesTheEyesApartAndTogetherAndLeavesTheBoxWhereItIs) {
+    if (XvfbMissing()) GTEST_SKIP() << "Xvfb is not installed";
+    Server server(kWidth, kHeight);
+    ASSERT_TRUE(server.ok()) << server.error();
+    // Native output on 1280 x 720: in side-by-side each eye's area is 640
+    // wide, so five presses move each eye's picture 0.25 % x 5 of 640 = 8
+    // pixels; in anaglyph the area is the whole width, 16 pixels. The red
+    // channel of an anaglyph is the left eye's, blue the right eye's.
+    const struct {
+        const char* mode;
+        int pixels;
+        Box leftArea, rightArea;
+        int leftChannel, rightChannel;
+    } cases[] = {
+        {"side-by-side", 8, {60, 150, 580, 700}, {700, 150, 1220, 700}, 8, 8},
+        {"anaglyph", 16, {200, 150, 1080, 700}, {200, 150, 1080, 700}, 16, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Scenario real;
+        MakeSamples(real);
+        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", c.mode}});
+        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+        ASSERT_TRUE(server.xdotool({"key", "Delete"}));
+        ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
+        ASSERT_FALSE(WaitForButtons(server, real.work("box.png"), 2).empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Image base;
+        ASSERT_TRUE(server.screenshot(real.work("base.png"), &base));
+        const Box box = BoxExtent(base, Box{0, 100, kWidth, kHeight});
+        ASSERT_LT(box.left, box.right) << "the box is in sight";
+
+        const struct {
+            std::vector<std::string> keys;
+            int presses;
+        } steps[] = {
+            {std::vector<std::string>(5, "ctrl+alt+Right"), 5},
+            {std::vector<std::string>(10, "ctrl+alt+Left"), -5},
+            {{"ctrl+alt+0"}, 0},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.presses);
+            std::vector<std::string> command = {"key"};
+            command.insert(command.end(), step.keys.begin(), step.keys.end());
+            ASSERT_TRUE(server.xdotool(command));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            Image shot;
+            ASSERT_TRUE(server.screenshot(real.work("shifted.png"), &shot));
+            const int expected = step.presses * c.pixels / 5;
+            // Apart: the left eye's picture to the left, the right's to the right.
+            EXPECT_EQ(BestShift(base, shot, c.leftChannel, c.leftArea, box), -expected) << "the left eye";
+            EXPECT_EQ(BestShift(base, shot, c.rightChannel, c.rightArea, box), expected) << "the right eye";
+            EXPECT_TRUE(SameRect(BoxExtent(shot, Box{0, 100, kWidth, kHeight}), box)) << "the box stays";
+        }
+        ASSERT_TRUE(server.xdotool({"key", "n", "Escape"}));
+        EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    }
+}
+
+}  // namespace
