@@ -22,20 +22,19 @@ trap cleanup EXIT
 cp "$build/src/oculview" "$work/"
 "$build/tools/samples/make_samples" "$work" >/dev/null
 
-# mode, the screen its frame fills exactly, the picture's name and the key
-# pressed before the capture
-for entry in anaglyph:640x480:anaglyph: anaglyph-green-magenta:640x480:anaglyph-green-magenta: \
-             anaglyph-amber-blue:640x480:anaglyph-amber-blue: side-by-side:640x240:side-by-side: \
-             side-by-side:1280x480:delete-box:Delete; do
-  IFS=: read -r mode screen name key <<<"$entry"
+# capture PROGRAM SCREEN NAME KEY [VARIABLE=VALUE...]: the program on an
+# Xvfb screen of that size with those variables, KEY pressed (when not
+# empty) once the picture is up, the screen written to NAME.png.
+capture() {
+  local program="$1" screen="$2" name="$3" key="$4" display
+  shift 4
   exec 3<> <(:)
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   read -r -u 3 display
   exec 3<&-
   rm -f "$work/trace"
-  DISPLAY=":$display" SDL_AUDIODRIVER=dummy OCULVIEW_DEVICE=sdl OCULVIEW_STEREO="$mode" \
-    OCULVIEW_TRACE="$work/trace" "$work/oculview" &
+  env DISPLAY=":$display" SDL_AUDIODRIVER=dummy OCULVIEW_DEVICE=sdl OCULVIEW_TRACE="$work/trace" "$@" "$program" &
   viewer=$!
   for _ in $(seq 100); do
     grep -q '"present"' "$work/trace" 2>/dev/null && break
@@ -54,6 +53,15 @@ for entry in anaglyph:640x480:anaglyph: anaglyph-green-magenta:640x480:anaglyph-
   kill "$viewer"; wait "$viewer" 2>/dev/null || true
   kill "$xvfb"; wait "$xvfb" 2>/dev/null || true
   viewer=; xvfb=
+}
+
+# mode, the screen its frame fills exactly, the picture's name and the key
+# pressed before the capture
+for entry in anaglyph:640x480:anaglyph: anaglyph-green-magenta:640x480:anaglyph-green-magenta: \
+             anaglyph-amber-blue:640x480:anaglyph-amber-blue: side-by-side:640x240:side-by-side: \
+             side-by-side:1280x480:delete-box:Delete; do
+  IFS=: read -r mode screen name key <<<"$entry"
+  capture "$work/oculview" "$screen" "$name" "$key" OCULVIEW_STEREO="$mode"
 done
 
 # The same picture at the display mode's resolution and at the screen's own.
@@ -67,22 +75,6 @@ for eye in right left; do
 done
 convert "$work/right.png" "$work/left.png" +append -quality 92 "jpg:$work/fine/fine-print.jps"
 for resolution in mode native; do
-  exec 3<> <(:)
-  Xvfb -displayfd 3 -screen 0 960x540x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb=$!
-  read -r -u 3 display
-  exec 3<&-
-  rm -f "$work/trace"
-  DISPLAY=":$display" SDL_AUDIODRIVER=dummy OCULVIEW_DEVICE=sdl OCULVIEW_STEREO=left \
-    OCULVIEW_RESOLUTION="$resolution" OCULVIEW_TRACE="$work/trace" "$work/fine/oculview" &
-  viewer=$!
-  for _ in $(seq 100); do
-    grep -q '"present"' "$work/trace" 2>/dev/null && break
-    sleep 0.1
-  done
-  sleep 1
-  DISPLAY=":$display" import -window root -depth 8 -strip "PNG24:$out/resolution-$resolution.png"
-  kill "$viewer"; wait "$viewer" 2>/dev/null || true
-  kill "$xvfb"; wait "$xvfb" 2>/dev/null || true
-  viewer=; xvfb=
+  capture "$work/fine/oculview" 960x540 "resolution-$resolution" "" OCULVIEW_STEREO=left \
+    OCULVIEW_RESOLUTION="$resolution"
 done

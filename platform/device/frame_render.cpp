@@ -23,18 +23,7 @@ bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 // into both eyes would come out tinted, so it goes over the composed output
 // as it would over a plain picture. In every other mode a pixel shows one
 // eye, and a box drawn into both lands whole in each eye's own place.
-bool OverlaysGoOverOutput(stereo::Mode mode) {
-    switch (mode) {
-    case stereo::Mode::Anaglyph:
-    case stereo::Mode::AnaglyphColor:
-    case stereo::Mode::AnaglyphGray:
-    case stereo::Mode::AnaglyphGreenMagenta:
-    case stereo::Mode::AnaglyphAmberBlue:
-        return true;
-    default:
-        return false;
-    }
-}
+bool OverlaysGoOverOutput(stereo::Mode mode) { return stereo::IsAnaglyph(mode); }
 
 struct Overlay {
     RECT rect;  // eye view coordinates

@@ -32,25 +32,11 @@ RECT Fit(double shapeWidth, double shapeHeight, const RECT& box) {
     return RECT{x, y, x + LONG(w), y + LONG(h)};
 }
 
+// Modes in which a pixel may show either eye: each eye is drawn whole at
+// the output's size and the two composed as the mode composes them.
 bool MixesEyes(stereo::Mode mode) {
-    switch (mode) {
-    case stereo::Mode::Anaglyph:
-    case stereo::Mode::AnaglyphColor:
-    case stereo::Mode::AnaglyphGray:
-    case stereo::Mode::AnaglyphGreenMagenta:
-    case stereo::Mode::AnaglyphAmberBlue:
-    case stereo::Mode::RowInterleaved:
-    case stereo::Mode::ColumnInterleaved:
-    case stereo::Mode::Checkerboard:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsAnaglyph(stereo::Mode mode) {
-    return MixesEyes(mode) && mode != stereo::Mode::RowInterleaved && mode != stereo::Mode::ColumnInterleaved &&
-           mode != stereo::Mode::Checkerboard;
+    return stereo::IsAnaglyph(mode) || mode == stereo::Mode::RowInterleaved ||
+           mode == stereo::Mode::ColumnInterleaved || mode == stereo::Mode::Checkerboard;
 }
 
 int ViewWidth(const Frame& frame) { return frame.hasEyes() ? frame.left->width : frame.viewWidth; }
@@ -294,7 +280,7 @@ void ComposeNative(const Frame& frame, Pixmap& out, int originX, int originY, in
     const Pixmap* views[2] = {frame.left.get(), frame.right.get()};
     if (frame.swapEyes) std::swap(views[0], views[1]);
     if (MixesEyes(frame.mode)) {
-        const bool over = IsAnaglyph(frame.mode);
+        const bool over = stereo::IsAnaglyph(frame.mode);
         std::shared_ptr<Pixmap> left = WholeEye(frame, *views[0], out.width, out.height, !over, -1);
         std::shared_ptr<Pixmap> right = WholeEye(frame, *views[1], out.width, out.height, !over, +1);
         if (!left || !right) return;

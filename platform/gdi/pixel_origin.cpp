@@ -137,39 +137,45 @@ void NoteStretch(const Pixmap& src, const RECT& from, Pixmap& dst, const RECT& t
     Store(dst, std::move(layers), added, covered);
 }
 
-void NoteFill(Pixmap& dst, const RECT& rect, uint32_t rgb) {
-    const RECT covered = Intersect(rect, Bounds(dst));
-    if (Empty(covered)) return;
+namespace {
+
+// `layer` laid over dst's record, hiding what lies wholly inside `hides`.
+void Append(Pixmap& dst, OriginLayer layer, const RECT& hides) {
     std::vector<OriginLayer> layers = LayersOf(dst);
     const size_t added = layers.size();
+    layers.push_back(std::move(layer));
+    Store(dst, std::move(layers), added, hides);
+}
+
+}  // namespace
+
+void NoteFill(Pixmap& dst, const RECT& rect, uint32_t rgb) {
     OriginLayer layer;
     layer.kind = OriginLayer::Kind::Fill;
-    layer.at = covered;
-    layer.span = SpanOf(covered);
+    layer.at = Intersect(rect, Bounds(dst));
+    if (Empty(layer.at)) return;
+    layer.span = SpanOf(layer.at);
     layer.rgb = rgb & 0xFFFFFF;
-    layers.push_back(std::move(layer));
-    Store(dst, std::move(layers), added, covered);
+    const RECT hides = layer.at;
+    Append(dst, std::move(layer), hides);
 }
 
 void NoteText(Pixmap& dst, int x, int y, std::string_view text, uint32_t rgb, bool opaque, uint32_t background) {
     const text::Font* font = text::DefaultFont();
     const RECT cell{x, y, LONG(x + text::TextWidth(font, text)), LONG(y + text::LineHeight(font))};
-    const RECT at = Intersect(cell, Bounds(dst));
-    if (Empty(at)) return;
-    std::vector<OriginLayer> layers = LayersOf(dst);
-    const size_t added = layers.size();
     OriginLayer layer;
     layer.kind = OriginLayer::Kind::Text;
-    layer.at = at;
+    layer.at = Intersect(cell, Bounds(dst));
+    if (Empty(layer.at)) return;
     layer.span = SpanOf(cell);
     layer.rgb = rgb & 0xFFFFFF;
     layer.text = std::string(text);
     layer.fontPixels = text::DefaultFontPixels();
     layer.opaque = opaque;
     layer.background = background & 0xFFFFFF;
-    layers.push_back(std::move(layer));
     // Transparent text hides nothing whole.
-    Store(dst, std::move(layers), added, opaque ? at : RECT{0, 0, 0, 0});
+    const RECT hides = opaque ? layer.at : RECT{0, 0, 0, 0};
+    Append(dst, std::move(layer), hides);
 }
 
 }  // namespace ov::origin

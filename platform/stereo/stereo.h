@@ -66,6 +66,9 @@ void ReloadSettings();
 Mode NextMode(Mode mode);
 Mode PreviousMode(Mode mode);
 
+// The anaglyph modes, which mix both eyes into each pixel's colour.
+bool IsAnaglyph(Mode mode);
+
 // The natural frame of a mode for eyes of width x height (a full
 // side-by-side frame is twice as wide, and so on).
 void OutputSize(Mode mode, int width, int height, int* outWidth, int* outHeight);

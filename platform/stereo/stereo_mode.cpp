@@ -106,6 +106,19 @@ std::string ValidModeNames() {
     return names;
 }
 
+bool IsAnaglyph(Mode mode) {
+    switch (mode) {
+    case Mode::Anaglyph:
+    case Mode::AnaglyphColor:
+    case Mode::AnaglyphGray:
+    case Mode::AnaglyphGreenMagenta:
+    case Mode::AnaglyphAmberBlue:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Mode CurrentMode() { return Current().mode; }
 
 void SetCurrentMode(Mode mode) {
