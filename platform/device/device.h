@@ -1,5 +1,5 @@
 // The one place that knows whether a real screen exists. A device feeds the
-// shared message queue (through the input functions of user/input.h) and
+// shared message queue (through the input calls of input.h) and
 // shows the frames the layer hands it (frame.h); it reads nothing else of
 // the layer's. Queue, timers, dialogs and window procedures are shared by
 // every device.
