@@ -381,3 +381,53 @@ TEST(SdlScreen, AnAnswerTypedAheadOfTheDeleteBoxClosesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 12 x 19 block of a screenshot at (x, y), as text for comparing.
+std::string Block(const Image& shot, int x, int y) {
+    std::string pixels;
+    for (int dy = 0; dy < 19; ++dy)
+        for (int dx = 0; dx < 12; ++dx) pixels += std::to_string(shot.at(x + dx, y + dy)) + ",";
+    return pixels;
+}
+
+TEST(SdlScreen, WhileABoxIsUpThePointerIsInBothEyes) {
+    REQUIRE_XVFB();
+    // Screens each mode's frame fills; the pointer over the left (upper)
+    // eye's box, 20 pixels into it.
+    const struct {
+        const char* mode;
+        int width, height, dx, dy;
+    } cases[] = {{"side-by-side", 1280, 480, 640, 0}, {"top-bottom", 640, 960, 0, 480}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Server server(c.width, c.height);
+        ASSERT_TRUE(server.ok()) << server.error();
+        Scenario real;
+        MakeSamples(real);
+        Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", c.mode}});
+        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
+        ASSERT_TRUE(server.xdotool({"key", "Delete"}));
+        ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
+        std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
+        ASSERT_EQ(buttons.size(), 4u);
+        std::sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) { return a.second + a.first < b.second + b.first; });
+        const int x = buttons[0].first - 30, y = buttons[0].second - 30;  // over the first eye's box
+        Image before, after;
+        ASSERT_TRUE(server.screenshot(real.work("before.png"), &before));
+        ASSERT_TRUE(server.xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
+        for (int tries = 0; tries < 40; ++tries) {
+            ASSERT_TRUE(server.screenshot(real.work("after.png"), &after));
+            if (Block(after, x, y) != Block(before, x, y)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(Block(before, x, y), Block(before, x + c.dx, y + c.dy)) << "the box is the same in both eyes";
+        EXPECT_NE(Block(after, x, y), Block(before, x, y)) << "the pointer is drawn where it is";
+        EXPECT_EQ(Block(after, x + c.dx, y + c.dy), Block(after, x, y)) << "and at the same place of the other eye";
+        ASSERT_TRUE(server.xdotool({"key", "n", "Escape"}));
+        EXPECT_EQ(viewer.waitExit(), 0) << viewer.describe();
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "platform/device/frame_render.h"
 #include "platform/device/input.h"
 #include "platform/device/sdl/driver_keys.h"
+#include "platform/device/sdl/pointer_sprite.h"
 #include "platform/device/sdl/signal_wake.h"
 #include "platform/device/sdl/stereo_memory.h"
 #include "platform/gdi/pixel_heap.h"
@@ -238,9 +239,43 @@ void SdlDevice::composeEyePhases() {
 void SdlDevice::paintStereo() {
     Pixmap view;
     if (!main_->beginPaint(layout_.placed, &view)) return;
-    if (view.width > 0 && view.height > 0)
+    if (view.width > 0 && view.height > 0) {
         screen::ComposeOutput(*frame_, view, layout_.placed.left, layout_.placed.top, 0, boxScale());
+        if (drawsPointer()) drawPointers(view);
+    }
     main_->endPaint();
+}
+
+bool SdlDevice::drawsPointer() const {
+    if (!exclusive() || !frame_->hasEyes() || !main_ || pointerWindow_ != main_->id() || pointerOnOutput_.x < 0)
+        return false;
+    switch (frame_->mode) {
+    case stereo::Mode::SideBySide:
+    case stereo::Mode::HalfSideBySide:
+    case stereo::Mode::TopBottom:
+    case stereo::Mode::HalfTopBottom:
+    case stereo::Mode::FramePacking:
+        break;
+    default:
+        return false;  // one place for both eyes: the system's pointer is in both
+    }
+    for (const FrameWindow& window : frame_->windows)
+        if (window.box) return true;
+    return false;
+}
+
+void SdlDevice::drawPointers(Pixmap& view) const {
+    // The pointer is at screen depth, as the boxes are: in the other eye at
+    // the same place of that eye's area.
+    RECT left, right;
+    stereo::PlaceEyes(frame_->mode, frame_->left->width, frame_->left->height, view.width, view.height, &left, &right);
+    const LONG dx = right.left - left.left, dy = right.top - left.top;
+    const POINT at = pointerOnOutput_;
+    const bool inRight = dx > 0 ? at.x >= right.left : at.y >= right.top;
+    const POINT other{inRight ? at.x - dx : at.x + dx, inRight ? at.y - dy : at.y + dy};
+    const int scale = std::max(1, view.height / 720);
+    DrawArrow(view, at.x, at.y, scale);
+    DrawArrow(view, other.x, other.y, scale);
 }
 
 void SdlDevice::drawMain() {
@@ -370,7 +405,7 @@ void SdlDevice::updatePointer() {
     }
     // Hidden over the picture when the program asks; over a box or dialog
     // always the arrow, as the system draws it there.
-    const bool hidden = frame_->pointerHidden && !pointerOverBox();
+    const bool hidden = drawsPointer() || (frame_->pointerHidden && !pointerOverBox());
     if (hidden == pointerHidden_) return;
     pointerHidden_ = hidden;
     SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);

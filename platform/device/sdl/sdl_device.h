@@ -72,6 +72,9 @@ private:
     void focusTopWindow();
     void updatePointer();
     bool pointerOverBox() const;
+    // Whether the device draws the pointer into both eyes itself.
+    bool drawsPointer() const;
+    void drawPointers(Pixmap& view) const;
     bool frameSequentialRunning() const;
     // Presents the eye of the coming refresh (frame-sequential output).
     void showNextEye();
@@ -119,6 +122,9 @@ private:
     // Where the pointer was last seen: its window, and the layer's point.
     Uint32 pointerWindow_ = 0;
     POINT pointer_{0, 0};
+    // The pointer's place on the output as composed (the placed area's own
+    // pixels), while it is over the program's window.
+    POINT pointerOnOutput_{-1, -1};
     // Application focus as SDL reports it, and as last told to the program.
     Uint32 focusedWindow_ = 0;
     // A box just shown that is to have the keys once it is mapped.

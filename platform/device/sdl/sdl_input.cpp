@@ -82,6 +82,11 @@ bool SdlDevice::handleMouse(Uint32 windowId, int x, int y, int button) {
     if (!desktopPoint(windowId, x, y, &point)) return false;
     pointerWindow_ = windowId;
     pointer_ = point;
+    const bool drawn = drawsPointer();
+    pointerOnOutput_ = main_ && main_->id() == windowId ? POINT{x - layout_.placed.left, y - layout_.placed.top}
+                                                        : POINT{-1, -1};
+    // The pointer the device draws moves with a fresh frame.
+    if (drawn || drawsPointer()) mainDirty_ = true;
     updatePointer();
     if (button == 0)
         input::MouseMove(point.x, point.y);
