@@ -82,12 +82,16 @@ TEST(NativeResolution, AnEyeOfTheScreensSizeIsShownPixelForPixel) {
     ASSERT_EQ(shown.height, 1080);
     EXPECT_GE(Psnr(shown, left), 40.0);
 
-    // The display mode's own look is far from it.
-    Scenario m;
-    ovtest::WriteJpeg(m.path("pair.jps"), SideBySide(Busy(1920, 1080, 7), Busy(1920, 1080, 0)));
-    m.env("OCULVIEW_RESOLUTION", "mode");
-    const Image scaled = Screen(m, "left", "1920x1080", &run);
-    ASSERT_EQ(scaled.width, 640);
+    // A frame-packed 1080p signal holds each eye one to one in its band:
+    // the left on top, 45 black lines, the right below.
+    Scenario packed;
+    ovtest::WriteJpeg(packed.path("pair.jps"), SideBySide(Busy(1920, 1080, 7), Busy(1920, 1080, 0)));
+    const Image frame = Screen(packed, "frame-packing", "1920x2205", &run);
+    ASSERT_EQ(run.exitStatus, 0) << run.describe();
+    ASSERT_EQ(frame.height, 2205);
+    EXPECT_GE(Psnr(Crop(frame, 0, 0, 1920, 1080), left), 40.0);
+    EXPECT_GE(Psnr(Crop(frame, 0, 1125, 1920, 1080), Crop(decoded, 0, 0, 1920, 1080)), 40.0);
+    EXPECT_EQ(frame.at(960, 1100), 0u);
 }
 
 TEST(NativeResolution, ThePicturesAspectIsKeptBothWays) {
