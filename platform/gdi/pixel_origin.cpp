@@ -14,10 +14,11 @@ namespace {
 constexpr size_t kMaxLayers = 256;
 
 // The newest picture's rows. Pictures are drawn and shown on the
-// program's thread alone.
+// program's thread alone. Never destroyed: a frame may still be drawn from
+// an exit handler after static destructors have run.
 std::shared_ptr<const Pixmap>& Newest() {
-    static std::shared_ptr<const Pixmap> newest;
-    return newest;
+    static auto* newest = new std::shared_ptr<const Pixmap>;
+    return *newest;
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
