@@ -162,9 +162,7 @@ bool ComposeOutput(const Frame& frame, Pixmap& out, int originX, int originY, in
     if (frame.hasEyes()) {
         std::shared_ptr<const Pixmap> left, right;
         ViewsWithOverlays(frame, over ? std::vector<Overlay>() : overlays, &left, &right);
-        // Compose applies the eye swap of the stereo settings; the frame's
-        // own word on it is what counts.
-        const bool exchange = frame.swapEyes != stereo::EyesSwapped();
+        const bool exchange = frame.swapEyes;
         stereo::Compose(frame.mode, exchange ? *right : *left, exchange ? *left : *right, out, originX, originY, phase);
     } else {
         FillPixmap(out, RECT{0, 0, out.width, out.height}, 0x000000);

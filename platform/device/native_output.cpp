@@ -284,10 +284,7 @@ void ComposeNative(const Frame& frame, Pixmap& out, int originX, int originY, in
         std::shared_ptr<Pixmap> left = WholeEye(frame, *views[0], out.width, out.height, !over, -1);
         std::shared_ptr<Pixmap> right = WholeEye(frame, *views[1], out.width, out.height, !over, +1);
         if (!left || !right) return;
-        // Compose exchanges the eyes itself where the settings say so; the
-        // frame's word has been applied already.
-        const bool exchange = stereo::EyesSwapped();
-        stereo::Compose(frame.mode, exchange ? *right : *left, exchange ? *left : *right, out, originX, originY, phase);
+        stereo::Compose(frame.mode, *left, *right, out, originX, originY, phase);
         if (over) {
             EyePlace place;
             place.area = place.content = RECT{0, 0, out.width, out.height};

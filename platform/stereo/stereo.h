@@ -101,8 +101,8 @@ int FramePackingGap(int frameHeight);
 // sized), each eye scaled to its place by the nearest-centre rule. For the
 // interleaved and checkerboard modes (originX, originY) is the screen
 // position of out's top-left pixel, which fixes the parity. `phase` picks
-// the eye of frame-sequential output (0 left, 1 right). Swapped eyes are
-// applied here.
+// the eye of frame-sequential output (0 left, 1 right). The eyes come as
+// the frame orders them: its eye swap is the caller's.
 void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX = 0, int originY = 0,
              int phase = 0);
 

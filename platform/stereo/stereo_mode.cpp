@@ -256,10 +256,7 @@ void ComposeBand(Mode mode, const Pixmap& l, const Pixmap& r, Pixmap& out, int o
 
 void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY, int phase) {
     if (out.width <= 0 || out.height <= 0 || !out.bits) return;
-    const Pixmap* l = &left;
-    const Pixmap* r = &right;
-    if (EyesSwapped()) std::swap(l, r);
-    ComposeBand(mode, *l, *r, out, originX, originY, phase, Band{0, out.height});
+    ComposeBand(mode, left, right, out, originX, originY, phase, Band{0, out.height});
 }
 
 }  // namespace ov::stereo

@@ -84,6 +84,34 @@ TEST(FrameRender, TheFramesEyeSwapCountsAndAnaglyphKeepsTheBoxColours) {
     EXPECT_EQ(Count(*out, RECT{200, 150, 440, 250}, kBox), 240 * 100) << "not tinted by the anaglyph";
 }
 
+// The stereo settings' own swap plays no part: the frame's word counts.
+TEST(FrameRender, TheFramesEyeSwapExchangesTheViewsInEveryFamily) {
+    const struct {
+        stereo::Mode mode;
+        int width;
+        POINT at;
+        uint32_t swapped;
+    } cases[] = {
+        {stereo::Mode::SideBySide, 1280, {650, 470}, kLeft},
+        {stereo::Mode::RowInterleaved, 640, {10, 470}, kRight},
+        {stereo::Mode::RowInterleaved, 640, {10, 471}, kLeft},
+        {stereo::Mode::Left, 640, {10, 470}, kRight},
+        {stereo::Mode::AnaglyphColor, 640, {10, 470}, (kRight & 0xFF0000) | (kLeft & 0xFFFF)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(stereo::ModeName(c.mode) + std::string(" at ") + std::to_string(c.at.y));
+        for (bool settingsSwapped : {false, true}) {
+            stereo::SetEyesSwapped(settingsSwapped);
+            Frame frame = StereoFrame(c.mode);
+            frame.swapEyes = true;
+            std::unique_ptr<Pixmap> out = CreatePixmap(c.width, 480, 32);
+            ASSERT_TRUE(screen::ComposeOutput(frame, *out, 0, 0, 0));
+            EXPECT_EQ(ReadRgb(*out, c.at.x, c.at.y), c.swapped) << "settings swapped: " << settingsSwapped;
+        }
+    }
+    stereo::SetEyesSwapped(false);
+}
+
 TEST(FrameRender, WithoutEyesTheBoxLiesOnBlack) {
     Frame frame = StereoFrame(stereo::Mode::SideBySide);
     frame.left.reset();

@@ -383,18 +383,15 @@ TEST_F(ComposeTest, ColourAndGrayAnaglyphs) {
     }
 }
 
-TEST_F(ComposeTest, SwappedEyesExchangeTheViewsInEveryFamily) {
+// A device that shows the eyes itself (quad-buffer) hands them over as its
+// frame orders them: the settings' swap is not applied a second time.
+TEST_F(ComposeTest, TheEyesAreTakenAsGivenWhateverTheSettingsSay) {
     ov::stereo::SetEyesSwapped(true);
+    EXPECT_EQ(ov::ReadRgb(*Frame(Mode::Left, 4, 3), 2, 2), LeftColour(2, 2));
+    EXPECT_EQ(ov::ReadRgb(*Frame(Mode::Right, 4, 3), 2, 2), RightColour(2, 2));
     std::unique_ptr<Pixmap> sbs = Frame(Mode::SideBySide, 8, 3);
-    EXPECT_EQ(ov::ReadRgb(*sbs, 0, 0), RightColour(0, 0));
-    EXPECT_EQ(ov::ReadRgb(*sbs, 4, 0), LeftColour(0, 0));
-    std::unique_ptr<Pixmap> rows = Frame(Mode::RowInterleaved, 4, 3);
-    EXPECT_EQ(ov::ReadRgb(*rows, 1, 0), RightColour(1, 0));
-    EXPECT_EQ(ov::ReadRgb(*rows, 1, 1), LeftColour(1, 1));
-    std::unique_ptr<Pixmap> single = Frame(Mode::Left, 4, 3);
-    EXPECT_EQ(ov::ReadRgb(*single, 2, 2), RightColour(2, 2));
-    std::unique_ptr<Pixmap> colour = Frame(Mode::AnaglyphColor, 4, 3);
-    EXPECT_EQ(ov::ReadRgb(*colour, 1, 1), (RightColour(1, 1) & 0xFF0000) | (LeftColour(1, 1) & 0xFFFF));
+    EXPECT_EQ(ov::ReadRgb(*sbs, 0, 0), LeftColour(0, 0));
+    EXPECT_EQ(ov::ReadRgb(*sbs, 4, 0), RightColour(0, 0));
 }
 
 TEST_F(ComposeTest, Rgb565EyesAreWidenedByRepeatingTopBits) {
