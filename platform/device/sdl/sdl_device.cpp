@@ -190,14 +190,33 @@ std::string UnlockedNote(int refreshHz) {
 
 void SdlDevice::showNextEye() {
     if (!refreshClockRunning_) {
-        // No source of the display's refresh count on this output: the
-        // present times alone.
-        eyes_ = std::make_unique<stereo::EyeSequence>(refreshHz_, nullptr);
+        // The display's own refresh count where the vsync'd output has one,
+        // else the present times alone.
+        eyes_ = std::make_unique<stereo::EyeSequence>(refreshHz_, vsync_.showing() ? vsync_.refreshSource() : nullptr);
         refreshClockRunning_ = true;
     }
     phase_ = eyes_->eyeFor(Seconds());
+    if (vsync_.showing()) {
+        if (vsync_.present(*composed_[phase_], WholeScreen(width_, height_), layout_.placed)) {
+            eyes_->presented(Seconds());
+            return;
+        }
+        // Its swaps proved not to wait for the display: on in the device's
+        // own window, composed again with the note that says so.
+        stopVsyncOutput();
+        composedValid_ = false;
+        mainDirty_ = true;
+        return;
+    }
     main_->draw(*composed_[phase_], layout_.placed);
     eyes_->presented(Seconds());
+}
+
+void SdlDevice::stopVsyncOutput() {
+    refreshClockRunning_ = false;
+    if (!vsync_.showing()) return;
+    vsync_.hide();
+    if (main_ && main_->shown()) main_->takeFocus();
 }
 
 namespace {
@@ -217,13 +236,14 @@ void SdlDevice::composeEyePhases() {
     composedValid_ = true;
     composed_[0].reset();
     composed_[1].reset();
-    if (!unlockedSaid_) {
+    SDL_DisplayMode mode{};
+    refreshHz_ = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
+    const bool locked = vsync_.open(WholeScreen(width_, height_), refreshHz_);
+    if (!locked && !unlockedSaid_) {
         unlockedSaid_ = true;
-        SDL_DisplayMode mode{};
-        refreshHz_ = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
         std::fprintf(stderr, "OCULVIEW_STEREO=frame-sequential: %s\n", UnlockedNote(refreshHz_).c_str());
     }
-    const std::shared_ptr<const Frame> shown = WithUnlockedLabel(frame_, refreshHz_);
+    const std::shared_ptr<const Frame> shown = locked ? frame_ : WithUnlockedLabel(frame_, refreshHz_);
     for (int phase = 0; phase < 2; ++phase) {
         composed_[phase] = CreatePixmapForOverwrite(layout_.placedWidth(), layout_.placedHeight(), 32);
         if (!composed_[phase]) {
@@ -313,7 +333,7 @@ void SdlDevice::drawMain() {
     composed_[0].reset();
     composed_[1].reset();
     composedValid_ = false;
-    refreshClockRunning_ = false;
+    stopVsyncOutput();
     if (exclusive()) {
         // Straight into the window's pixels: no frame of the output's size
         // is kept beside them.
@@ -432,6 +452,7 @@ void SdlDevice::refresh() {
             quad_.hide();
             quadShowing_ = false;
         }
+        stopVsyncOutput();
         mainDirty_ = true;
     }
 

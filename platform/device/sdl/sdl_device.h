@@ -20,6 +20,7 @@
 #include "platform/device/sdl/key_map.h"
 #include "platform/device/sdl/output_layout.h"
 #include "platform/device/sdl/quad_buffer.h"
+#include "platform/device/sdl/vsync_output.h"
 #include "platform/device/sdl/window_canvas.h"
 #include "platform/stereo/eye_sequence.h"
 
@@ -78,6 +79,7 @@ private:
     bool frameSequentialRunning() const;
     // Presents the eye of the coming refresh (frame-sequential output).
     void showNextEye();
+    void stopVsyncOutput();
 
     // Input: true when something reached the message queue.
     bool handleEvent(const SDL_Event& event);
@@ -138,6 +140,7 @@ private:
     int xFd_ = -1;
     BeepTone tone_;
     QuadBufferOutput quad_;
+    VsyncOutput vsync_;
 };
 
 }  // namespace ov::sdl

@@ -26,6 +26,7 @@ namespace ov::sdl {
     F(SDL_GL_MakeCurrent)        \
     F(SDL_GL_ResetAttributes)    \
     F(SDL_GL_SetAttribute)       \
+    F(SDL_GL_SetSwapInterval)    \
     F(SDL_GL_SwapWindow)         \
     F(SDL_GetCurrentDisplayMode) \
     F(SDL_GetDisplayBounds)      \

@@ -66,4 +66,44 @@ bool AskForFullScreen(SDL_Window* window) {
 #endif
 }
 
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+class GlxMsc : public stereo::RefreshSource {
+public:
+    using GetSyncValues = Bool (*)(Display*, XID, int64_t*, int64_t*, int64_t*);
+    GlxMsc(Display* display, XID drawable, GetSyncValues get) : display_(display), drawable_(drawable), get_(get) {}
+    bool count(int64_t* refresh) override {
+        int64_t ust = 0, msc = 0, sbc = 0;
+        if (!get_(display_, drawable_, &ust, &msc, &sbc)) return false;
+        *refresh = msc;
+        return true;
+    }
+
+private:
+    Display* display_;
+    XID drawable_;
+    GetSyncValues get_;
+};
+#endif
+
+}  // namespace
+
+std::unique_ptr<stereo::RefreshSource> GlxRefreshSource(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info) || !info.info.x11.display) return nullptr;
+    const auto get = reinterpret_cast<GlxMsc::GetSyncValues>(SDL_GL_GetProcAddress("glXGetSyncValuesOML"));
+    if (!get) return nullptr;
+    auto source = std::make_unique<GlxMsc>(info.info.x11.display, info.info.x11.window, get);
+    // A GL without the extension answers no read at all.
+    int64_t first = 0;
+    if (!source->count(&first)) return nullptr;
+    return source;
+#else
+    (void)window;
+    return nullptr;
+#endif
+}
+
 }  // namespace ov::sdl

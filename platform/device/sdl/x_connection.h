@@ -7,6 +7,10 @@
 
 #include "platform/device/sdl/sdl_library.h"
 
+#include <memory>
+
+#include "platform/stereo/eye_sequence.h"
+
 namespace ov::sdl {
 
 // The descriptor of the X connection `window` lives on; -1 where SDL runs
@@ -19,6 +23,10 @@ int XConnectionOf(SDL_Window* window);
 // 100 ms after mapping to see whether a window manager moved the window,
 // which a screen without one never does. False on another video driver.
 bool AskForFullScreen(SDL_Window* window);
+
+// The display's refresh count for a GL window, as GLX_OML_sync_control's
+// MSC gives it; null where the GL does not give it.
+std::unique_ptr<stereo::RefreshSource> GlxRefreshSource(SDL_Window* window);
 
 }  // namespace ov::sdl
 
