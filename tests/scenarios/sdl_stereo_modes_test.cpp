@@ -192,6 +192,9 @@ TEST(SdlStereoModes, TheModeChosenIsRememberedForTheNextRunUnlessTheRunNamesOne)
         {"recalled", {}, nullptr, &color, ""},
         {"named for the run", {{"OCULVIEW_STEREO", "anaglyph"}}, nullptr, &anaglyph, ""},
         {"broken", {}, "mode=anaglyph-colour\n", &anaglyph, "ignoring the remembered stereo settings"},
+        // Chosen on a frame-packing television, then started on this screen.
+        {"not for this screen", {}, "mode=frame-packing\n", &anaglyph,
+         "the remembered stereo mode frame-packing cannot be shown on this screen; using anaglyph"},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.what);

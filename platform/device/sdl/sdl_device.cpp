@@ -69,13 +69,19 @@ void KeepOffAMissingSessionBus() {
 
 }  // namespace
 
-void RecallStereoSettings() {
+void RecallStereoSettings(SdlDevice& device) {
     // A mode named for this run wins over the one remembered, as does an
     // eye swap asked for.
     const char* named = std::getenv("OCULVIEW_STEREO");
     if (named && *named) return;
     stereo::Settings settings;
     if (!RecallStereo(&settings)) return;
+    if (!device.stereoChainAvailable(settings.mode)) {
+        const stereo::Mode fallback = stereo::Settings{}.mode;
+        std::fprintf(stderr, "oculview: the remembered stereo mode %s cannot be shown on this screen; using %s\n",
+                     stereo::ModeName(settings.mode), stereo::ModeName(fallback));
+        settings.mode = fallback;
+    }
     const char* swap = std::getenv("OCULVIEW_SWAP_EYES");
     if (swap && *swap) settings.swapped = stereo::EyesSwapped();
     input::RecallStereoSettings(settings);
@@ -87,7 +93,6 @@ namespace ov {
 
 std::unique_ptr<Device> CreateSdlDevice(std::string* reason) {
     using namespace sdl;  // its SDL calls go through the loaded library
-    sdl::RecallStereoSettings();
     if (!sdl::Library().loaded()) {
         *reason = sdl::Library().error();
         return nullptr;
@@ -109,7 +114,9 @@ std::unique_ptr<Device> CreateSdlDevice(std::string* reason) {
     }
     SDL_StopTextInput();
     std::atexit(sdl::CloseSdl);
-    return std::make_unique<sdl::SdlDevice>(bounds.w, bounds.h);
+    auto device = std::make_unique<sdl::SdlDevice>(bounds.w, bounds.h);
+    sdl::RecallStereoSettings(*device);
+    return device;
 }
 
 }  // namespace ov

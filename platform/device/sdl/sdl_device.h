@@ -30,9 +30,14 @@ namespace ov::sdl {
 // DISPLAY, else WAYLAND_DISPLAY, else the console); false when there is none.
 bool OpenVideo();
 
+class SdlDevice;
+
 // The stereo settings the driver keys chose in an earlier run, where this
-// run names no mode of its own.
-void RecallStereoSettings();
+// run names no mode of its own. A remembered mode this screen cannot show
+// (frame packing on another screen size, quad-buffer without a stereo
+// visual) gives way to the default mode, so that a choice made on another
+// screen never keeps the viewer from starting.
+void RecallStereoSettings(SdlDevice& device);
 
 // True once the process has begun to end and SDL is shut down.
 bool SdlClosed();
