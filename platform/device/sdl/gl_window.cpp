@@ -15,10 +15,10 @@ const GlCalls* LoadGlCalls() {
         *slot = reinterpret_cast<std::remove_pointer_t<decltype(slot)>>(SDL_GL_GetProcAddress(name));
         return *slot != nullptr;
     };
-    const bool all = get(&gl.drawBuffer, "glDrawBuffer") & get(&gl.clearColor, "glClearColor") &
-                     get(&gl.clear, "glClear") & get(&gl.viewport, "glViewport") &
-                     get(&gl.windowPos2i, "glWindowPos2i") & get(&gl.drawPixels, "glDrawPixels") &
-                     get(&gl.pixelZoom, "glPixelZoom") & get(&gl.pixelStorei, "glPixelStorei");
+    const bool all = get(&gl.drawBuffer, "glDrawBuffer") && get(&gl.clearColor, "glClearColor") &&
+                     get(&gl.clear, "glClear") && get(&gl.viewport, "glViewport") &&
+                     get(&gl.windowPos2i, "glWindowPos2i") && get(&gl.drawPixels, "glDrawPixels") &&
+                     get(&gl.pixelZoom, "glPixelZoom") && get(&gl.pixelStorei, "glPixelStorei");
     loaded = all;
     return all ? &gl : nullptr;
 }
