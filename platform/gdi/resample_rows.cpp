@@ -1,6 +1,7 @@
 #include "platform/gdi/resample_rows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -55,10 +56,12 @@ void FloatsPlain(const uint8_t* bgr, int from, int count, float* out) {
     }
 }
 
+std::atomic<bool> gVectorRows{true};
+
 #ifdef OV_RESAMPLE_AVX2
 bool HaveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return have;
+    return have && gVectorRows.load(std::memory_order_relaxed);
 }
 
 // Two output pixels a step, one in each 128-bit lane. `Taps` is the tap
@@ -119,6 +122,8 @@ __attribute__((target("avx2,fma"))) int DownAvx2(const float* const* rows, const
 #endif
 
 }  // namespace
+
+void UseVectorRows(bool use) { gVectorRows = use; }
 
 void Bgr24ToFloats(const uint8_t* bgr, int count, float* out) {
     int done = 0;

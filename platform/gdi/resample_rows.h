@@ -19,6 +19,11 @@ void FilterAcross(const float* in, const int* first, const float* weights, int t
 // 0x00RRGGBB, for each of `columns` pixels.
 void FilterDown(const float* const* rows, const float* w, int taps, int columns, uint32_t* out);
 
+// Whether the processor's vector rows may be taken where it has them (the
+// default); off, every row takes the plain loops, so that a test can hold
+// the two against each other on a machine that runs both.
+void UseVectorRows(bool use);
+
 }  // namespace ov::resample
 
 #endif

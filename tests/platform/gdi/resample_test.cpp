@@ -1,11 +1,14 @@
 // Resampling a picture onto a rectangle of another size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/gdi/pixmap.h"
 #include "platform/gdi/resample.h"
+#include "platform/gdi/resample_rows.h"
 
 namespace {
 
@@ -65,6 +68,43 @@ TEST(Resample, ShrinkingFinePrintAveragesInsteadOfAliasing) {
     for (int x = 5; x < 95; ++x) {
         const int grey = int(ov::ReadRgb(*dst, x, 5) & 0xFF);
         EXPECT_NEAR(grey, 128, 12) << x;
+    }
+}
+
+TEST(Resample, TheVectorRowsGiveWhatThePlainLoopsGive) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
+        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+#else
+    GTEST_SKIP() << "not an x86 processor";
+#endif
+    // A picture whose every pixel differs from its neighbours, shrunk (many
+    // taps) and enlarged (the four of the fixed-tap rows), each to widths
+    // that leave the vector rows a tail for the plain loop.
+    std::unique_ptr<ov::Pixmap> src = ov::CreatePixmap(211, 97, 24);
+    for (int y = 0; y < src->height; ++y)
+        for (int x = 0; x < src->width; ++x)
+            ov::WriteRgb(*src, x, y, (uint32_t(x * 2654435761u + y * 40503u) >> 8) & 0xFFFFFF);
+    const ov::Span sizes[] = {{0, 0, 67, 31}, {0, 0, 501, 233}, {1.5, 2.25, 90.5, 60}};
+    for (const ov::Span& to : sizes) {
+        SCOPED_TRACE(std::to_string(to.right) + "x" + std::to_string(to.bottom));
+        std::unique_ptr<ov::Pixmap> vector = Solid(520, 240, 32, 0);
+        std::unique_ptr<ov::Pixmap> plain = Solid(520, 240, 32, 0);
+        const RECT from{0, 0, src->width, src->height}, clip{0, 0, 520, 240};
+        ov::Resample(*src, from, *vector, to, clip);
+        ov::resample::UseVectorRows(false);
+        ov::Resample(*src, from, *plain, to, clip);
+        ov::resample::UseVectorRows(true);
+        // A fused multiply-add rounds once where the plain loop rounds twice:
+        // a channel may come out one step apart, never more.
+        int worst = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 520; ++x) {
+                const uint32_t a = ov::ReadRgb(*vector, x, y), b = ov::ReadRgb(*plain, x, y);
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+            }
+        EXPECT_LE(worst, 1);
     }
 }
 
