@@ -108,11 +108,8 @@ TEST(SdlScreen, UnderAWindowManagerAClickOnThePictureLeavesTheDeleteBoxInSight) 
     Scenario real;
     MakeSamples(real);
     Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", "side-by-side"}});
-    ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
-    ASSERT_TRUE(server.xdotool({"key", "Delete"}));
-    ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
-    const std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
-    ASSERT_EQ(buttons.size(), 4u) << "Yes and No in each eye";
+    const std::vector<std::pair<int, int>> buttons = OpenTheDeleteBox(server, viewer, real.work("box.png"), 4);
+    ASSERT_EQ(buttons.size(), 4u) << "Yes and No in each eye\n" << viewer.describe();
     // A corner of the picture, far from the box.
     ASSERT_TRUE(server.xdotool({"mousemove", "20", std::to_string(kHeight / 2), "click", "1"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -152,11 +149,8 @@ TEST(SdlScreen, AClickOnTheBoxInEitherEyeAnswersIt) {
         Scenario real;
         MakeSamples(real);
         Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", c.mode}});
-        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
-        ASSERT_TRUE(server.xdotool({"key", "Delete"}));
-        ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
-        std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
-        ASSERT_EQ(buttons.size(), 4u);
+        std::vector<std::pair<int, int>> buttons = OpenTheDeleteBox(server, viewer, real.work("box.png"), 4);
+        ASSERT_EQ(buttons.size(), 4u) << viewer.describe();
         std::sort(buttons.begin(), buttons.end(), [&](const auto& a, const auto& b) {
             return std::make_pair(a.second / 40, a.first) < std::make_pair(b.second / 40, b.first);
         });
@@ -407,11 +401,8 @@ TEST(SdlScreen, WhileABoxIsUpThePointerIsInBothEyes) {
         Scenario real;
         MakeSamples(real);
         Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", c.mode}});
-        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
-        ASSERT_TRUE(server.xdotool({"key", "Delete"}));
-        ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
-        std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
-        ASSERT_EQ(buttons.size(), 4u);
+        std::vector<std::pair<int, int>> buttons = OpenTheDeleteBox(server, viewer, real.work("box.png"), 4);
+        ASSERT_EQ(buttons.size(), 4u) << viewer.describe();
         std::sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) { return a.second + a.first < b.second + b.first; });
         const int x = buttons[0].first - 30, y = buttons[0].second - 30;  // over the first eye's box
         Image before, after;

@@ -282,10 +282,7 @@ TEST(SdlStereoModes, TheDepthShiftMovesTheEyesApartAndTogetherAndLeavesTheBoxWhe
         Scenario real;
         MakeSamples(real);
         Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", c.mode}});
-        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
-        ASSERT_TRUE(server.xdotool({"key", "Delete"}));
-        ASSERT_TRUE(viewer.waitFor("message-box")) << viewer.describe();
-        ASSERT_FALSE(WaitForButtons(server, real.work("box.png"), 2).empty());
+        ASSERT_FALSE(OpenTheDeleteBox(server, viewer, real.work("box.png"), 2).empty()) << viewer.describe();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Image base;
         ASSERT_TRUE(server.screenshot(real.work("base.png"), &base));

@@ -418,4 +418,10 @@ std::vector<std::pair<int, int>> WaitForButtons(const Server& server, const std:
     return buttons;
 }
 
+std::vector<std::pair<int, int>> OpenTheDeleteBox(const Server& server, const Viewer& viewer, const std::string& path,
+                                                  size_t count) {
+    if (!viewer.waitFor("present") || !server.xdotool({"key", "Delete"}) || !viewer.waitFor("message-box")) return {};
+    return WaitForButtons(server, path, count);
+}
+
 }  // namespace ovtest::xvfb

@@ -116,6 +116,12 @@ std::vector<std::pair<int, int>> FindButtons(const Image& screen, int left, int 
 std::vector<std::pair<int, int>> WaitForButtons(const Server& server, const std::string& path, size_t count,
                                                 int timeoutMs = 10000);
 
+// Presses Delete once the viewer's first picture is on show, then waits for
+// the box and at least `count` push buttons on screen: their centres, left
+// to right; empty where the picture or the box did not come.
+std::vector<std::pair<int, int>> OpenTheDeleteBox(const Server& server, const Viewer& viewer, const std::string& path,
+                                                  size_t count);
+
 }  // namespace ovtest::xvfb
 
 #endif

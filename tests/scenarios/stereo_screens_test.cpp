@@ -253,10 +253,8 @@ TEST(SdlStereoScreens, AClickOnEitherEyesBoxAnswersIt) {
         Scenario real;
         WritePair(real, 0x808080, Mark{300, 200, 340, 260}, Mark{300, 200, 340, 260});
         Viewer viewer(server, real, {}, {{"OCULVIEW_STEREO", mode}, {"OCULVIEW_RESOLUTION", resolution}});
-        ASSERT_TRUE(viewer.waitFor("present")) << viewer.describe();
-        ASSERT_TRUE(server.xdotool({"key", "Delete"}));
-        std::vector<std::pair<int, int>> buttons = WaitForButtons(server, real.work("box.png"), 4);
-        ASSERT_EQ(buttons.size(), 4u) << "Yes and No in each eye";
+        std::vector<std::pair<int, int>> buttons = OpenTheDeleteBox(server, viewer, real.work("box.png"), 4);
+        ASSERT_EQ(buttons.size(), 4u) << "Yes and No in each eye\n" << viewer.describe();
         // Left to right in a side-by-side frame; in frame packing the two
         // boxes lie one above the other, so the lower No is the lowest
         // right-hand button.
