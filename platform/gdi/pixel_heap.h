@@ -1,8 +1,7 @@
-// Pixel blocks for pixmaps. A block the size of a picture or a frame is a
-// mapping of its own: its pages are zero as they come, cost nothing until
-// written, and go back to the system the moment the block is freed, so that
-// a picture's memory is gone once it is on show. Smaller blocks (glyphs,
-// rows, boxes) come from the C heap.
+// Pixel blocks for pixmaps. A block the size of a picture or a frame is one
+// of the layer's page blocks (kernel/page_blocks.h): kept for the next
+// picture while the program is busy, back with the system once it rests.
+// Smaller blocks (glyphs, rows, boxes) come from the C heap.
 #ifndef PLATFORM_GDI_PIXEL_HEAP_H
 #define PLATFORM_GDI_PIXEL_HEAP_H
 

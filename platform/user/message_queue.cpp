@@ -2,6 +2,7 @@
 #include <deque>
 
 #include "platform/device/device.h"
+#include "platform/kernel/page_blocks.h"
 #include "platform/user/screen_frame.h"
 #include "platform/user/window_table.h"
 
@@ -134,6 +135,8 @@ void PostQuitMessage(int exitCode) {
 BOOL GetMessageA(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax) {
     if (!msg) return -1;
     Queue& queue = TheQueue();
+    // The program rests from here on if nothing comes for a while.
+    const uint64_t restFrom = Now();
     for (;;) {
         // Posted messages (and the input the device posted) come first.
         for (auto it = queue.posted.begin(); it != queue.posted.end();) {
@@ -177,7 +180,17 @@ BOOL GetMessageA(LPMSG msg, HWND filter, UINT filterMin, UINT filterMax) {
         PresentFrame();
         uint64_t due = kNoDeadline;
         if (!NextTimerDue(&due)) due = kNoDeadline;
-        device->waitForInput(std::min(due, NextScreenChange()));
+        due = std::min(due, NextScreenChange());
+        // The last pictures' blocks are kept for the next one while keys
+        // come in quick succession, and given back once the program rests.
+        if (page_blocks::AnyKept()) {
+            const uint64_t restEnd = restFrom + page_blocks::kRestMs;
+            if (Now() >= restEnd)
+                page_blocks::ReleaseKept();
+            else
+                due = std::min(due, restEnd);
+        }
+        device->waitForInput(due);
     }
 }
 

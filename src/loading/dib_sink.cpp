@@ -35,7 +35,7 @@ static void FinishDibSink(j_decompress_ptr decoder, DibSink* sink) {
     size_t tableBytes = 4 * (size_t)entries;
     size_t size = sizeof(BITMAPINFOHEADER) + tableBytes + (size_t)height * sink->rowStride;
 
-    BYTE* block = (BYTE*)malloc(size);
+    BYTE* block = (BYTE*)HeapAlloc(GetProcessHeap(), 0, size);
     if (block == NULL) return;
     sink->block = block;
 

@@ -46,4 +46,4 @@ PackedDib LoadJpsAsDib(const char* path) {
     return result;
 }
 
-void FreePackedDib(PackedDib dib) { free(dib); }
+void FreePackedDib(PackedDib dib) { HeapFree(GetProcessHeap(), 0, dib); }

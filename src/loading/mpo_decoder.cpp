@@ -45,7 +45,7 @@ static int ReadImageHeader(j_decompress_ptr decoder, MpoSource* source, FILE* st
 
 static BYTE* CreatePairBlock(j_decompress_ptr decoder, const PairLayout* layout) {
     size_t size = layout->bitsOffset + layout->stride * layout->height;
-    BYTE* block = (BYTE*)malloc(size);
+    BYTE* block = (BYTE*)HeapAlloc(GetProcessHeap(), 0, size);
     if (block == NULL) return NULL;
 
     BITMAPINFOHEADER header;
@@ -111,7 +111,7 @@ static int DecodePair(FILE* stream, const MpoPair* pair, PackedDib* result) {
     jpeg_create_decompress(&decoder);
     if (setjmp(error.escape)) {
         jpeg_destroy_decompress(&decoder);
-        free(block);
+        HeapFree(GetProcessHeap(), 0, block);
         free(source);
         return MPO_UNDECODABLE;
     }
@@ -159,7 +159,7 @@ static int DecodePair(FILE* stream, const MpoPair* pair, PackedDib* result) {
         jpeg_finish_decompress(&decoder);
         *result = block;
     } else {
-        free(block);
+        HeapFree(GetProcessHeap(), 0, block);
     }
     jpeg_destroy_decompress(&decoder);
     free(source);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "loading/picture.h"
+#include "platform/faults/faults.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 
@@ -244,6 +245,16 @@ TEST_F(PackedDibTest, TruncatedScanDataStillGivesThePictureWithOneWarning) {
 }
 
 TEST_F(PackedDibTest, MissingFileGivesNull) { EXPECT_EQ(LoadJpsAsDib(dir.file("absent.jps").c_str()), nullptr); }
+
+TEST_F(PackedDibTest, NoMemoryForTheBlockGivesNullAndClosesTheFile) {
+    std::string path = Write("no-memory.jps", Image(8, 8, 0x101010));
+    int before = OpenDescriptors();
+    ov::SetFaults("HeapAlloc");
+    PackedDib block = LoadJpsAsDib(path.c_str());
+    ov::SetFaults("");
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(OpenDescriptors(), before);
+}
 
 TEST_F(PackedDibTest, FileIsClosedOnReturn) {
     std::string path = Write("closed.jps", Image(8, 8, 0x101010));

@@ -215,6 +215,13 @@ LPVOID LocalLock(HLOCAL mem);
 BOOL LocalUnlock(HLOCAL mem);
 SIZE_T LocalSize(HLOCAL mem);
 
+/* The process's own heap: a picture-sized block is one of the layer's page
+   blocks, smaller ones come from the C heap. */
+#define HEAP_ZERO_MEMORY 0x00000008
+HANDLE GetProcessHeap(void);
+LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
+BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID mem);
+
 LANGID GetUserDefaultLangID(void);
 
 /* The C runtime's fopen on a Windows path (backslashes accepted): the stream

@@ -1,5 +1,6 @@
 // The order in which the queue hands out messages, and the calls that send
 // at once instead of queueing.
+#include "platform/kernel/page_blocks.h"
 #include "recording_window.h"
 
 namespace usertest {
@@ -106,6 +107,25 @@ TEST_F(MessageQueueTest, AnEmptyQueueWaitsForTheDeviceUntilTheNextTimer) {
     EXPECT_EQ(msg.wParam, WPARAM(3));
     EXPECT_EQ(device.now_, 500u);
     EXPECT_FALSE(device.starved);
+}
+
+TEST_F(MessageQueueTest, KeptPictureBlocksGoBackOnlyOnceTheProgramRests) {
+    namespace blocks = ov::page_blocks;
+    const size_t bytes = size_t(8) << 20;
+    blocks::Give(blocks::Take(bytes, false), bytes);
+    // A key soon after the picture: its blocks are still there for the next.
+    device.wait(blocks::kRestMs - 1);
+    device.then([] { PostMessageA(nullptr, WM_USER, 0, 0); });
+    MSG msg;
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, UINT(WM_USER));
+    EXPECT_TRUE(blocks::AnyKept());
+    // Then nothing more: once the program has rested they go back, and the
+    // wait goes on without a deadline of its own.
+    EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_FALSE(blocks::AnyKept());
+    EXPECT_EQ(device.now_, 2 * blocks::kRestMs - 1);
+    EXPECT_TRUE(device.starved);
 }
 
 }  // namespace

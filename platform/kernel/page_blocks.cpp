@@ -1,0 +1,160 @@
+#include "platform/kernel/page_blocks.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace ov::page_blocks {
+namespace {
+
+// madvise's advice to put a range's pages in place writable without writing
+// them (Linux 5.14); the system's value, for C libraries whose headers
+// predate it. Where the system lacks it the pages come one fault at a time.
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
+// A block this large (a picture's bitmap, its surface, its full-colour
+// rows, its packed DIB) asks for huge pages where the system gives them on
+// request: a fresh picture's pages are then cleared 2 MiB at a time, which
+// here took a tenth of the time of 4 KiB pages one fault at a time (3
+// against 27 ms for 64 MiB).
+constexpr size_t kHugePagesBlock = size_t(4) << 20;
+
+// A picture asks for four blocks (its DIB, bitmap, surface and full-colour
+// rows) and gives back as many.
+constexpr size_t kMostKept = 4;
+// Above this a block is not kept: a picture so large takes long enough to
+// decode that its fresh pages hardly count, and a kept block that size is
+// memory no one else can use.
+constexpr size_t kLargestKept = size_t(64) << 20;
+
+struct Kept {
+    void* data;
+    size_t bytes;  // as mapped: whole pages
+};
+
+std::mutex gLock;
+std::vector<Kept> gKept;  // oldest first
+
+size_t WholePages(size_t bytes) {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+// A kept block serves a request it holds with at most an eighth to spare:
+// one picture's blocks fit the next picture of its size exactly.
+bool Fits(size_t kept, size_t wanted) { return kept >= wanted && kept - wanted <= wanted / 8; }
+
+// Takes out the kept blocks `unwanted` picks; the caller unmaps them once
+// the lock is let go.
+template <typename Pick>
+std::vector<Kept> TakeOut(Pick unwanted) {
+    std::vector<Kept> out;
+    for (auto it = gKept.begin(); it != gKept.end();) {
+        if (unwanted(*it)) {
+            out.push_back(*it);
+            it = gKept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return out;
+}
+
+void Unmap(const std::vector<Kept>& blocks) {
+    for (const Kept& b : blocks) munmap(b.data, b.bytes);
+}
+
+void* Reuse(size_t wanted) {
+    std::vector<Kept> stale;
+    void* found = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        auto best = gKept.end();
+        for (auto it = gKept.begin(); it != gKept.end(); ++it)
+            if (Fits(it->bytes, wanted) && (best == gKept.end() || it->bytes < best->bytes)) best = it;
+        if (best != gKept.end()) {
+            found = best->data;
+            gKept.erase(best);
+        } else {
+            // The pictures changed size. Blocks over twice this one will
+            // not be asked for again soon; and when none is as large as
+            // this one, the pictures grew and none will.
+            bool anyAsLarge = false;
+            for (const Kept& k : gKept) anyAsLarge |= k.bytes >= wanted;
+            stale = TakeOut([wanted, anyAsLarge](const Kept& k) { return !anyAsLarge || k.bytes / 2 > wanted; });
+        }
+    }
+    Unmap(stale);
+    return found;
+}
+
+void* MapFresh(size_t bytes) {
+    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return data == MAP_FAILED ? nullptr : data;
+}
+
+}  // namespace
+
+void* Take(size_t bytes, bool zeroed, bool writtenSoon) {
+    const size_t wanted = WholePages(bytes ? bytes : 1);
+    const bool keepable = wanted <= kLargestKept;
+    if (!keepable) {
+        // A picture larger than any kept block was made for.
+        ReleaseKept();
+    } else if (void* kept = Reuse(wanted)) {
+        if (zeroed) std::memset(kept, 0, wanted);
+        return kept;
+    }
+    void* data = MapFresh(wanted);
+    if (!data) {
+        // Under an address-space cap the kept blocks may be what is missing.
+        ReleaseKept();
+        data = MapFresh(wanted);
+        if (!data) return nullptr;
+    }
+    if (wanted >= kHugePagesBlock) madvise(data, wanted, MADV_HUGEPAGE);
+    if (writtenSoon) madvise(data, wanted, kPopulateWrite);
+    return data;
+}
+
+void Give(void* block, size_t bytes) {
+    if (!block) return;
+    const Kept given{block, WholePages(bytes ? bytes : 1)};
+    if (given.bytes > kLargestKept) {
+        munmap(given.data, given.bytes);
+        return;
+    }
+    std::vector<Kept> oldest;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        gKept.push_back(given);
+        if (gKept.size() > kMostKept) {
+            oldest.push_back(gKept.front());
+            gKept.erase(gKept.begin());
+        }
+    }
+    Unmap(oldest);
+}
+
+bool AnyKept() {
+    std::lock_guard<std::mutex> guard(gLock);
+    return !gKept.empty();
+}
+
+void ReleaseKept() {
+    std::vector<Kept> all;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        all.swap(gKept);
+    }
+    Unmap(all);
+}
+
+}  // namespace ov::page_blocks
