@@ -25,6 +25,11 @@ constexpr int kPopulateWrite = 23;
 // here took a tenth of the time of 4 KiB pages one fault at a time (3
 // against 27 ms for 64 MiB).
 constexpr size_t kHugePagesBlock = size_t(4) << 20;
+// Such a block starts on a huge page's boundary and fills its last huge
+// page: of an 8 MB block mapped anywhere, about 2 MB fell outside whole
+// huge pages and came 4 KiB at a time, 500 faults of the 2,000 a picture
+// took.
+constexpr size_t kHugePage = size_t(2) << 20;
 
 // A picture asks for four blocks (its DIB, bitmap, surface and full-colour
 // rows) and gives back as many.
@@ -42,9 +47,13 @@ struct Kept {
 std::mutex gLock;
 std::vector<Kept> gKept;  // oldest first
 
-size_t WholePages(size_t bytes) {
+// The size a block of `bytes` is mapped with: whole pages, and whole huge
+// pages for a block that asks for them.
+size_t MappedSize(size_t bytes) {
     static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
+    if (bytes == 0) bytes = 1;
+    const size_t unit = bytes >= kHugePagesBlock ? kHugePage : page;
+    return (bytes + unit - 1) / unit * unit;
 }
 
 // A kept block serves a request it holds with at most an eighth to spare:
@@ -96,14 +105,25 @@ void* Reuse(size_t wanted) {
 }
 
 void* MapFresh(size_t bytes) {
-    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return data == MAP_FAILED ? nullptr : data;
+    if (bytes < kHugePagesBlock) {
+        void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return data == MAP_FAILED ? nullptr : data;
+    }
+    // A huge page more than needed, and the ends that stick out given back.
+    void* data = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) munmap(data, aligned - start);
+    if (const size_t after = kHugePage - (aligned - start)) munmap(reinterpret_cast<void*>(aligned + bytes), after);
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
 }
 
 }  // namespace
 
 void* Take(size_t bytes, bool zeroed, bool writtenSoon) {
-    const size_t wanted = WholePages(bytes ? bytes : 1);
+    const size_t wanted = MappedSize(bytes);
     const bool keepable = wanted <= kLargestKept;
     if (!keepable) {
         // A picture larger than any kept block was made for.
@@ -119,14 +139,13 @@ void* Take(size_t bytes, bool zeroed, bool writtenSoon) {
         data = MapFresh(wanted);
         if (!data) return nullptr;
     }
-    if (wanted >= kHugePagesBlock) madvise(data, wanted, MADV_HUGEPAGE);
     if (writtenSoon) madvise(data, wanted, kPopulateWrite);
     return data;
 }
 
 void Give(void* block, size_t bytes) {
     if (!block) return;
-    const Kept given{block, WholePages(bytes ? bytes : 1)};
+    const Kept given{block, MappedSize(bytes)};
     if (given.bytes > kLargestKept) {
         munmap(given.data, given.bytes);
         return;

@@ -24,6 +24,8 @@ protected:
 TEST_F(PageBlocks, ABlockGivenBackServesTheNextRequestOfItsSizeZeroedWhenAsked) {
     void* first = blocks::Take(12 * kMiB, false);
     ASSERT_NE(first, nullptr);
+    // On a huge page's boundary, so that all of it can be in huge pages.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % (2 * kMiB), 0u);
     std::memset(first, 0x5A, 12 * kMiB);
     blocks::Give(first, 12 * kMiB);
     EXPECT_TRUE(blocks::AnyKept());
@@ -47,7 +49,7 @@ TEST_F(PageBlocks, KeptBlocksGoBackWhenThePicturesChangeSize) {
         bool reused, stillKept;
     } cases[] = {
         {"the same size", 8 * kMiB, 8 * kMiB, true, false},
-        {"an eighth smaller", 9 * kMiB, 8 * kMiB, true, false},
+        {"an eighth smaller", 18 * kMiB, 16 * kMiB, true, false},
         {"a little larger: the pictures grew", 8 * kMiB, 8 * kMiB + 4096, false, false},
         {"a third smaller: may serve another block of the picture", 12 * kMiB, 8 * kMiB, false, true},
         {"over twice as large: the pictures shrank", 20 * kMiB, 8 * kMiB, false, false},
