@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 #include <set>
+#include <string>
 
 #include "platform/device/device_makers.h"
 #include "platform/device/frame_render.h"
@@ -20,7 +21,42 @@
 
 namespace ov::sdl {
 
+namespace {
+
+// SDL's video opens an input method for text input as it starts, and the
+// one Xlib (or xkbcommon) has without an input server reads and parses the
+// locale's whole Compose table, half a megabyte, on the way: about half of
+// the video's start-up. The program takes no text from the system (keys
+// reach it as virtual keys, characters come from those), so the method is
+// opened on an empty table. The user's own setting is back in place as soon
+// as the video is open, for whatever the process starts later.
+class EmptyComposeTable {
+public:
+    EmptyComposeTable() {
+        const char* own = std::getenv(kName);
+        had_ = own != nullptr;
+        if (had_) own_ = own;
+        setenv(kName, "/dev/null", 1);
+    }
+    ~EmptyComposeTable() {
+        if (had_)
+            setenv(kName, own_.c_str(), 1);
+        else
+            unsetenv(kName);
+    }
+    EmptyComposeTable(const EmptyComposeTable&) = delete;
+    EmptyComposeTable& operator=(const EmptyComposeTable&) = delete;
+
+private:
+    static constexpr const char* kName = "XCOMPOSEFILE";
+    bool had_ = false;
+    std::string own_;
+};
+
+}  // namespace
+
 bool OpenVideo() {
+    const EmptyComposeTable noCompose;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && *asked) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     // Only a screen a person looks at: SDL would otherwise settle for its
