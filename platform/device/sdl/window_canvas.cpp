@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/device/sdl/framebuffer_pages.h"
 #include "platform/device/sdl/x_connection.h"
 
 namespace ov::sdl {
@@ -102,6 +103,10 @@ bool WindowCanvas::beginPaint(const RECT& dest, Pixmap* view) {
     // copy of the window's size kept beside it.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || !surface->pixels) return false;
+    if (surface->pixels != faultedIn_) {
+        FaultInPages(surface->pixels, size_t(surface->h) * size_t(surface->pitch));
+        faultedIn_ = surface->pixels;
+    }
     Pixmap whole;
     const SDL_Rect all{0, 0, surface->w, surface->h};
     const LONG left = std::clamp<LONG>(dest.left, 0, surface->w),

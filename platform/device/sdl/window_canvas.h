@@ -68,6 +68,8 @@ private:
     std::unique_ptr<Pixmap> staging_;
     SDL_Rect stagingAt_{0, 0, 0, 0};
     bool painted_ = false;
+    // The framebuffer whose pages are already faulted in.
+    const void* faultedIn_ = nullptr;
     RECT rect_;
     Kind kind_;
     std::string title_;
