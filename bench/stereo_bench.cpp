@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gdi/pixmap.h"
+#include "platform/kernel/worker_pool.h"
 #include "platform/stereo/stereo.h"
 
 namespace {
@@ -73,6 +74,40 @@ void BM_Compose(benchmark::State& state, Mode mode) {
     std::printf("%-22s median %.3f ms = %.2f of the %.2f ms frame; %.3f ms of processor time\n",
                 ov::stereo::ModeName(mode), median, median / kFrameBudgetMs, kFrameBudgetMs, cpu);
 }
+
+// At the screen's own resolution each eye arrives as big as the screen,
+// 32 bits a pixel, and every pixel of an anaglyph weighs both: on the
+// calling thread, and in the bands of the layer's worker pool as the native
+// output composes it.
+void BM_ScreenSizedAnaglyph(benchmark::State& state, bool banded) {
+    static std::unique_ptr<ov::Pixmap> left = ov::CreatePixmap(1920, 1080, 32), right = ov::CreatePixmap(1920, 1080, 32);
+    static bool drawn = false;
+    if (!drawn) {
+        ov::StretchPixmap(*Shared().left, 0, 0, 640, 480, *left, 0, 0, 1920, 1080);
+        ov::StretchPixmap(*Shared().right, 0, 0, 640, 480, *right, 0, 0, 1920, 1080);
+        drawn = true;
+    }
+    ov::Pixmap& out = *Shared().out;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (banded)
+            ov::RunInBands(out.height, 128, [&](int first, int end) {
+                ov::stereo::ComposeRows(Mode::Anaglyph, *left, *right, out, 0, 0, 0, first, end);
+            });
+        else
+            ov::stereo::Compose(Mode::Anaglyph, *left, *right, out);
+        benchmark::DoNotOptimize(out.bits);
+        benchmark::ClobberMemory();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+    std::printf("anaglyph of two 1920 x 1080 eyes, %s: median %.3f ms\n", banded ? "in bands" : "on one thread",
+                ms.empty() ? 0.0 : ms[ms.size() / 2]);
+}
+BENCHMARK_CAPTURE(BM_ScreenSizedAnaglyph, one_thread, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScreenSizedAnaglyph, bands, true)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Compose, anaglyph, Mode::Anaglyph)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Compose, anaglyph_green_magenta, Mode::AnaglyphGreenMagenta)->Unit(benchmark::kMillisecond);

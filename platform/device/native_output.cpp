@@ -7,9 +7,13 @@
 #include "platform/device/frame_render.h"
 #include "platform/gdi/resample.h"
 #include "platform/gdi/text.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace ov::screen {
 namespace {
+
+// Rows of a 1920-wide screen: a band of fewer costs less than handing it over.
+constexpr int kLeastRowsPerBand = 128;
 
 RECT Intersect(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -284,7 +288,12 @@ void ComposeNative(const Frame& frame, Pixmap& out, int originX, int originY, in
         std::shared_ptr<Pixmap> left = WholeEye(frame, *views[0], out.width, out.height, !over, -1);
         std::shared_ptr<Pixmap> right = WholeEye(frame, *views[1], out.width, out.height, !over, +1);
         if (!left || !right) return;
-        stereo::Compose(frame.mode, *left, *right, out, originX, originY, phase);
+        // Every pixel of the screen weighs both eyes' own pixels: 11 ms for
+        // an anaglyph at 1920 x 1080 on one core, most of a first picture's
+        // way to the screen.
+        RunInBands(out.height, kLeastRowsPerBand, [&](int firstRow, int endRow) {
+            stereo::ComposeRows(frame.mode, *left, *right, out, originX, originY, phase, firstRow, endRow);
+        });
         if (over) {
             EyePlace place;
             place.area = place.content = RECT{0, 0, out.width, out.height};

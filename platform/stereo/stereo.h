@@ -105,6 +105,10 @@ int FramePackingGap(int frameHeight);
 // the frame orders them: its eye swap is the caller's.
 void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX = 0, int originY = 0,
              int phase = 0);
+// The same for out's rows [first, end) alone, as Compose fills them: the
+// bands of one frame can be composed on several threads at once.
+void ComposeRows(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY, int phase,
+                 int first, int end);
 
 }  // namespace ov::stereo
 

@@ -1,5 +1,6 @@
 // Stereo mode names, the settings read from the environment, and the
 // dispatch of a composition to its family.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -255,8 +256,15 @@ void ComposeBand(Mode mode, const Pixmap& l, const Pixmap& r, Pixmap& out, int o
 }  // namespace
 
 void Compose(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY, int phase) {
-    if (out.width <= 0 || out.height <= 0 || !out.bits) return;
-    ComposeBand(mode, left, right, out, originX, originY, phase, Band{0, out.height});
+    ComposeRows(mode, left, right, out, originX, originY, phase, 0, out.height);
+}
+
+void ComposeRows(Mode mode, const Pixmap& left, const Pixmap& right, Pixmap& out, int originX, int originY, int phase,
+                 int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, out.height);
+    if (out.width <= 0 || first >= end || !out.bits) return;
+    ComposeBand(mode, left, right, out, originX, originY, phase, Band{first, end});
 }
 
 }  // namespace ov::stereo

@@ -525,3 +525,26 @@ TEST(StereoSettings, NextModeCyclesThroughEveryMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The native output composes a big frame in bands of rows on several
+// threads: bands of any size, the parity of interleaving kept, give the
+// frame one composition gives.
+TEST_F(ComposeTest, RowsComposedBandByBandMakeTheWholeFrame) {
+    for (Mode mode : {Mode::Anaglyph, Mode::AnaglyphGray, Mode::RowInterleaved, Mode::ColumnInterleaved,
+                      Mode::Checkerboard, Mode::SideBySide}) {
+        std::unique_ptr<Pixmap> whole = Frame(mode, 13, 11, 3, 5);
+        std::unique_ptr<Pixmap> banded = ov::CreatePixmap(13, 11, 32);
+        for (int first : {0, 1, 4, 9}) {
+            const int end = first == 0 ? 1 : first == 1 ? 4 : first == 4 ? 9 : 40;  // the last runs past the end
+            ov::stereo::ComposeRows(mode, *left, *right, *banded, 3, 5, 0, first, end);
+        }
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 13; ++x)
+                ASSERT_EQ(ov::ReadRgb(*banded, x, y), ov::ReadRgb(*whole, x, y))
+                    << ov::stereo::ModeName(mode) << " at " << x << "," << y;
+    }
+}
+
+}  // namespace
