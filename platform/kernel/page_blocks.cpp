@@ -41,7 +41,7 @@ constexpr size_t kLargestKept = size_t(64) << 20;
 
 struct Kept {
     void* data;
-    size_t bytes;  // as mapped: whole pages
+    size_t bytes;  // as mapped (MappedSize)
 };
 
 std::mutex gLock;
