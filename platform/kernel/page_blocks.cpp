@@ -124,11 +124,10 @@ void* MapFresh(size_t bytes) {
 
 void* Take(size_t bytes, bool zeroed, bool writtenSoon) {
     const size_t wanted = MappedSize(bytes);
-    const bool keepable = wanted <= kLargestKept;
-    if (!keepable) {
+    if (wanted > kLargestKept) {
         // A picture larger than any kept block was made for.
         ReleaseKept();
-    } else if (void* kept = Reuse(wanted)) {
+    } else if (void* kept = wanted >= kLeast ? Reuse(wanted) : nullptr) {
         if (zeroed) std::memset(kept, 0, wanted);
         return kept;
     }
@@ -146,7 +145,7 @@ void* Take(size_t bytes, bool zeroed, bool writtenSoon) {
 void Give(void* block, size_t bytes) {
     if (!block) return;
     const Kept given{block, MappedSize(bytes)};
-    if (given.bytes > kLargestKept) {
+    if (given.bytes < kLeast || given.bytes > kLargestKept) {
         munmap(given.data, given.bytes);
         return;
     }

@@ -14,9 +14,9 @@
 
 namespace ov::page_blocks {
 
-// Smaller blocks (glyphs, rows, boxes, the display's 640 x 480 surfaces
-// and the eyes' copies of them) belong on the C heap, which keeps blocks
-// that size for reuse itself.
+// Smaller blocks (glyphs, rows, boxes, the eyes' copies of the display's
+// 640 x 480 surfaces) belong on the C heap, which keeps blocks that size
+// for reuse itself; one that is taken smaller all the same is never kept.
 constexpr size_t kLeast = size_t(1) << 20;
 
 // How long the program waits for input, having nothing else to do, before
