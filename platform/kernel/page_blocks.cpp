@@ -138,7 +138,7 @@ void* Take(size_t bytes, bool zeroed, bool writtenSoon) {
         data = MapFresh(wanted);
         if (!data) return nullptr;
     }
-    if (writtenSoon) madvise(data, wanted, kPopulateWrite);
+    if (writtenSoon) PutInPlace(data, wanted);
     return data;
 }
 
@@ -159,6 +159,14 @@ void Give(void* block, size_t bytes) {
         }
     }
     Unmap(oldest);
+}
+
+bool PutInPlace(void* start, size_t bytes) {
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(start) / page * page;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(start) + bytes;
+    if (!start || end <= first) return true;
+    return madvise(reinterpret_cast<void*>(first), (end - first + page - 1) / page * page, kPopulateWrite) == 0;
 }
 
 bool AnyKept() {

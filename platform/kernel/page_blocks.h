@@ -34,6 +34,12 @@ void* Take(size_t bytes, bool zeroed, bool writtenSoon = false);
 // Gives back a block from Take, with the size it was asked for.
 void Give(void* block, size_t bytes);
 
+// Puts the whole pages of [start, start + bytes) in place writable without
+// writing them, cheaper than a fault for each as they are first written;
+// false where the system cannot (a kernel before 5.14), which leaves them
+// to be faulted in as before.
+bool PutInPlace(void* start, size_t bytes);
+
 // Whether any given-back block is still kept; and handing them all back to
 // the system.
 bool AnyKept();
